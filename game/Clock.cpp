@@ -1,0 +1,49 @@
+// The 10 ms clock: the seconds under the board, the delayed judgement, and
+// the window widening step by step to show the tray.
+#include "GameState.h"
+#include "GameWindow.h"
+
+#include "platform/Clock.h"
+
+void TGame::tm_TimerTimer() { TimerTick(); }
+
+void TGame::TimerTick()
+{
+    // 1.–3.
+    nowTime = platform::Now();
+    lbl_Time.SetCaption(SecondsText(nowTime - startTime));
+    PlaceSecondsLabel();
+    // 4. Both times are whole seconds: the cards stay open one to two seconds.
+    if (awaitingJudge && nowTime - secondPickTime >= 2) {
+        judgeReady = true;
+        awaitingJudge = false;
+        CardTurned();
+    }
+    // 5. Widen by 3 pixels a tick until the tray column in use fits.
+    if (trayCount > 0) {
+        int target;
+        if (trayCol == 0)
+            target = easyMode ? 565 : 800;
+        else
+            target = easyMode ? 641 : 875;
+        if (Width() < target) {
+            shownWidth = shownWidth + 3;
+            if (shownWidth > target)
+                shownWidth = target;
+            SetWidth(shownWidth);
+        }
+    }
+}
+
+// "sek." steps 10 pixels right for every digit the seconds gain; it never
+// moves back during a game.
+void TGame::PlaceSecondsLabel()
+{
+    const int d = nowTime - startTime;
+    if (d >= 10 && d <= 99)
+        lbl_Sek.SetLeft(382);
+    if (d >= 100 && d <= 999)
+        lbl_Sek.SetLeft(392);
+    if (d >= 1000)
+        lbl_Sek.SetLeft(402);
+}

@@ -1,0 +1,170 @@
+// A new game: the board laid out for the level, the counters reset, and the
+// cards dealt face down onto randomly drawn free cells of the grid.
+#include "GameState.h"
+#include "GameWindow.h"
+
+#include "app/LoadPicture.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+
+namespace {
+const char* const cardBack = "Data\\Pics\\leer.jpg";
+
+void showNumber(platform::Label& label, double value) { label.SetCaption(platform::FloatToText(value)); }
+}  // namespace
+
+std::string SecondsText(int seconds) { return platform::IntToText(seconds); }
+
+int RandomBelow(int n)
+{
+    if (n == 0)
+        return 0;
+    return platform::NextRandom() % n;
+}
+
+void TGame::NewGame()
+{
+    // 1.
+    lbl_Sek.SetLeft(372);
+    // 2. The attempt is cleared along with the counters.
+    score = 0.0;
+    attempts = 0.0;
+    pairsFound = 0;
+    openCount = 0;
+    oddPick = 0;
+    evenPick = 0;
+    for (bool& f : faceUp)
+        f = false;
+    awaitingJudge = false;
+    judgeReady = false;
+    // 3.
+    showNumber(lbl_Punkte, score);
+    showNumber(lbl_Klick, attempts);
+    // 4.
+    nowTime = platform::Now();
+    startTime = nowTime;
+    lbl_Time.SetCaption(SecondsText(nowTime - startTime));
+    // 5.
+    tm_Timer.SetEnabled(true);
+    // 6. The only seeding in the program: two games started in the same
+    // second deal the same board.
+    platform::SeedRandom(static_cast<unsigned>(nowTime));
+    // 7.
+    img_BackRight.SetTop(0);
+    img_BackGame.SetTop(0);
+    img_BackGame.SetLeft(0);
+    // 8.
+    trayRow = 0;
+    trayCol = 0;
+    trayCount = 0;
+
+    platform::Label* status[] = {&lbl_Pkt, &lbl_Punkte, &lbl_Versuche, &lbl_Klick, &lbl_Zeit, &lbl_Time, &lbl_Sek};
+    if (easyMode) {
+        // 9.
+        Leicht.SetChecked(true);
+        Schwer.SetChecked(false);
+        SetTop(0);
+        SetLeft(100);
+        SetWidth(476);
+        SetHeight(561);
+        img_BackGame.SetWidth(476);
+        img_BackGame.SetHeight(561);
+        LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_BackGame);
+        img_BackGame.Refresh();
+        LoadPicture(*jpg, "Data\\Pics\\Back\\backR_1.jpg", img_BackRight);
+        img_BackRight.Refresh();
+        img_BackRight.SetLeft(476);
+        img_BackRight.SetWidth(343);
+        img_BackRight.SetHeight(561);
+        for (platform::Label* l : status)
+            l->SetTop(477);
+        trayX[0] = 489;
+        trayX[1] = 564;
+    } else {
+        // 10.
+        Schwer.SetChecked(true);
+        Leicht.SetChecked(false);
+        SetTop(0);
+        SetLeft(100);
+        SetWidth(711);
+        SetHeight(785);
+        img_BackGame.SetWidth(711);
+        img_BackGame.SetHeight(785);
+        LoadPicture(*jpg, "Data\\Pics\\Back\\backS.jpg", img_BackGame);
+        img_BackGame.Refresh();
+        LoadPicture(*jpg, "Data\\Pics\\Back\\backR_1.jpg", img_BackRight);
+        img_BackRight.Refresh();
+        img_BackRight.SetLeft(711);
+        img_BackRight.SetWidth(343);
+        img_BackRight.SetHeight(785);
+        for (platform::Label* l : status)
+            l->SetTop(700);
+        trayX[0] = 724;
+        trayX[1] = 799;
+    }
+    // 11.
+    shownWidth = Width();
+    // 12. Every card back on the board at full size, in both levels.
+    for (int k = 1; k <= 18; ++k) {
+        Card(2 * k - 1).SetWidth(100);
+        Card(2 * k - 1).SetHeight(100);
+        Card(2 * k - 1).SetVisible(true);
+        Card(2 * k).SetVisible(true);
+    }
+    // 13.
+    for (bool& f : pairFound)
+        f = false;
+    for (int i = 0; i < 36; ++i) {
+        cellCol[i] = 999;
+        cellRow[i] = 999;
+    }
+    // 14.
+    EnableCards();
+    // 15. Deal, card by card in ascending order.
+    const int dealt = easyMode ? 16 : 36;
+    for (int n = 1; n <= dealt; ++n) {
+        PickFreeCell();
+        cellCol[n - 1] = pickCol;
+        cellRow[n - 1] = pickRow;
+        Card(n).SetLeft(pickX);
+        Card(n).SetTop(pickY);
+        LoadPicture(*jpg, cardBack, Card(n));
+    }
+    // 16.
+    if (easyMode)
+        for (int n = 17; n <= 36; ++n)
+            Card(n).SetVisible(false);
+}
+
+// Draws cells until it finds one no dealt card holds. The caller makes sure
+// one is free; on a full grid this would never end.
+void TGame::PickFreeCell()
+{
+    const int g = easyMode ? 4 : 6;
+    const int compared = easyMode ? 16 : 36;
+    bool taken;
+    do {
+        pickCol = RandomBelow(g);
+        pickRow = RandomBelow(g);
+        taken = false;
+        for (int i = 1; i <= compared && !taken; ++i)
+            taken = cellCol[i - 1] == pickCol && cellRow[i - 1] == pickRow;
+    } while (taken);
+    pickX = colX[pickCol];
+    pickY = rowY[pickRow];
+}
+
+// A found pair's odd card lies in the tray and stays disabled; its even card
+// is hidden, so enabling it changes nothing.
+void TGame::EnableCards()
+{
+    for (int k = 1; k <= 18; ++k) {
+        if (!pairFound[k - 1])
+            Card(2 * k - 1).SetEnabled(true);
+        Card(2 * k).SetEnabled(true);
+    }
+}
+
+void TGame::SetEasy() { easyMode = true; }
+
+void TGame::SetHard() { easyMode = false; }

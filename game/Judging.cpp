@@ -1,0 +1,103 @@
+// Judging an attempt: a miss turns the cards back and costs points, a found
+// pair moves its odd card into the tray beside the board.
+#include "GameState.h"
+#include "GameWindow.h"
+
+#include "app/LoadPicture.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+#include "platform/Text.h"
+
+// A miss. Every open card is turned back even when the card back can't be
+// read for one of them (that card is left blank rather than showing its
+// face), and the attempt is always counted and ended; the first failure is
+// reported afterwards.
+void TGame::CoverCards()
+{
+    platform::FailureLater failure;
+    // 1.
+    nowTime = platform::Now();
+    // 2. Repainted when the handler returns; EnableCards follows.
+    for (int n = 1; n <= 36; ++n) {
+        if (!faceUp[n - 1])
+            continue;
+        faceUp[n - 1] = false;
+        failure.Run([this, n] {
+            try {
+                LoadPicture(*jpg, "Data\\Pics\\leer.jpg", Card(n));
+            } catch (...) {
+                Card(n).Assign(QImage());
+                throw;
+            }
+        });
+    }
+    // 3.
+    openCount = 0;
+    oddPick = 0;
+    evenPick = 0;
+    judgeReady = false;
+    awaitingJudge = false;
+    // 4.
+    attempts += 1;
+    lbl_Klick.SetCaption(platform::FloatToText(attempts));
+    // 5. The score never drops below 0.
+    if (score > 0)
+        score -= 10;
+    // 6.
+    lbl_Punkte.SetCaption(platform::FloatToText(score));
+    failure.Rethrow();
+}
+
+// A found pair: the odd card shrinks into the next tray slot and keeps its
+// face; the even card leaves the board.
+void TGame::TakePair()
+{
+    // 1.
+    nowTime = platform::Now();
+    // 2.
+    trayCount += 1;
+    // 3.
+    for (int n = 1; n <= 36; ++n) {
+        if (!faceUp[n - 1])
+            continue;
+        faceUp[n - 1] = false;
+        if (n % 2 == 1) {
+            NextTraySlot();
+            Card(n).SetWidth(60);
+            Card(n).SetHeight(60);
+            Card(n).SetLeft(trayX[trayCol]);
+            Card(n).SetTop(trayY[trayRow]);
+            pairFound[PairOfCard(n) - 1] = true;
+        } else {
+            Card(n).SetVisible(false);
+        }
+    }
+    // 4.
+    score += easyMode ? 50 : 70;
+    // 5.
+    lbl_Punkte.SetCaption(platform::FloatToText(score));
+    // 6.
+    openCount = 0;
+    oddPick = 0;
+    evenPick = 0;
+    judgeReady = false;
+    awaitingJudge = false;
+    // 7.
+    pairsFound += 1;
+    // 8.
+    attempts += 1;
+    lbl_Klick.SetCaption(platform::FloatToText(attempts));
+    // 9.
+    CheckGameEnd();
+}
+
+// Column 0 from the top, then column 1 from the top.
+void TGame::NextTraySlot()
+{
+    trayRow += 1;
+    const int rows = easyMode ? 4 : 9;
+    if (trayRow > rows) {
+        trayRow = 1;
+        trayCol = 1;
+    }
+}

@@ -1,0 +1,79 @@
+// The application object over QApplication.
+#include "Application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+namespace platform {
+
+namespace {
+Application* instance = nullptr;
+std::string& title()
+{
+    static std::string t;
+    return t;
+}
+}  // namespace
+
+void InitializeWindowSystem(int& argc, char** argv)
+{
+    if (QApplication::instance())
+        return;
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    new QApplication(argc, argv);  // lives until the process ends
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The windows ask for their designers' typefaces; a humanist sans
+    // stands in where those are not installed.
+    for (const char* face : {"Frutiger LT 45 Light", "Frutiger Light"})
+        QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("Open Sans"));
+}
+
+std::string ApplicationTitle() { return title(); }
+
+Application::Application() { instance = this; }
+
+Application::~Application()
+{
+    while (!forms_.empty()) {
+        auto destroy = std::move(forms_.back().destroy);
+        forms_.pop_back();
+        destroy();
+    }
+    if (instance == this)
+        instance = nullptr;
+}
+
+Application* Application::Instance() { return instance; }
+
+void Application::SetTitle(const std::string& t)
+{
+    title() = t;
+    QApplication::setApplicationName(QString::fromStdString(t));
+}
+
+void Application::SetIcon(const QImage& icon) { QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon))); }
+
+void Application::adopt(Form* form, std::function<void()> destroy)
+{
+    forms_.push_back({form, std::move(destroy)});
+}
+
+int Application::Run()
+{
+    if (terminated_)
+        return 0;
+    if (Form* main = MainForm())
+        main->Show();
+    return QApplication::exec();
+}
+
+void Application::Terminate()
+{
+    terminated_ = true;
+    QApplication::exit(0);
+}
+
+}  // namespace platform

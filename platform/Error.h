@@ -1,0 +1,62 @@
+// The program's one exception class, and how a failure reaches the player.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// Every failure of the program is thrown as an Error carrying its message.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The text the error box shows for a message: a full stop is added when the
+// message is not empty and its last character sorts above '.'.
+std::string ErrorBoxText(const std::string& message);
+
+// Where error reports go. The default shows the modal error box captioned
+// with the application title; tests replace it to capture the text.
+using ErrorReporter = std::function<void(const std::string& message)>;
+void SetErrorReporter(ErrorReporter reporter);  // empty: back to the error box
+void ReportError(const std::string& message);
+
+// Runs one event handler. A failure that leaves it is reported and goes no
+// further: no exception ever crosses the window system's frames.
+void RunHandler(const std::function<void()>& handler);
+
+}  // namespace platform
+
+namespace platform {
+
+// Runs steps that must all happen even when one of them fails, and keeps the
+// first failure to pass on once they have: a rule that must finish its work
+// (reset an attempt, say) uses it so that a broken file can't leave the game
+// half-way.
+class FailureLater {
+public:
+    template <class Step>
+    void Run(Step&& step)
+    {
+        try {
+            step();
+        } catch (...) {
+            if (!first_)
+                first_ = std::current_exception();
+        }
+    }
+    bool Failed() const { return static_cast<bool>(first_); }
+    void Rethrow()
+    {
+        if (first_)
+            std::rethrow_exception(first_);
+    }
+
+private:
+    std::exception_ptr first_;
+};
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// Top-level windows over Qt widgets.
+#include "Form.h"
+
+#include "Application.h"
+#include "Control.h"
+#include "Error.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace platform {
+
+// The Qt window behind a form. Closing through the window system is handed
+// to the form, which decides what closing means.
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(Form* form) : form_(form) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        Form* form = form_;
+        RunHandler([form] { form->CloseRequested(); });
+    }
+
+private:
+    Form* form_;
+};
+
+Form::Form(const std::string& caption, Frame frame)
+    : caption_(caption), window_(new FormWindow(this)), client_(new QWidget(window_))
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (frame == Frame::Dialog)
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    window_->setWindowFlags(flags);
+    window_->setWindowTitle(QString::fromStdString(caption));
+    window_->setAttribute(Qt::WA_QuitOnClose, false);
+    client_->setAutoFillBackground(true);
+    SetColor(Colors::ButtonFace);
+    applyGeometry();
+}
+
+Form::~Form() { delete window_; }
+
+QWidget* Form::Client() const { return client_; }
+QWidget* Form::Window() const { return window_; }
+
+QMenuBar* Form::MenuBar()
+{
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(window_);
+        menuBar_->setNativeMenuBar(false);
+        hasMenu_ = true;
+        applyGeometry();
+    }
+    return menuBar_;
+}
+
+void Form::applyGeometry()
+{
+    const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    if (menuBar_)
+        menuBar_->setGeometry(0, 0, clientWidth_, menuHeight);
+    client_->setGeometry(0, menuHeight, clientWidth_, clientHeight_);
+    window_->setFixedSize(clientWidth_, clientHeight_ + menuHeight);
+}
+
+void Form::SetClientSize(int width, int height)
+{
+    if (width == clientWidth_ && height == clientHeight_)
+        return;
+    clientWidth_ = width;
+    clientHeight_ = height;
+    applyGeometry();
+}
+
+int Form::Width() const { return clientWidth_ + 2 * FrameWidth; }
+int Form::Height() const
+{
+    return clientHeight_ + CaptionHeight + FrameWidth + (hasMenu_ ? MenuHeight : 0);
+}
+
+void Form::SetWidth(int outerWidth) { SetClientSize(outerWidth - 2 * FrameWidth, clientHeight_); }
+
+void Form::SetHeight(int outerHeight)
+{
+    SetClientSize(clientWidth_, outerHeight - CaptionHeight - FrameWidth - (hasMenu_ ? MenuHeight : 0));
+}
+
+void Form::SetLeft(int left)
+{
+    left_ = left;
+    window_->move(left_, top_);
+}
+
+void Form::SetTop(int top)
+{
+    top_ = top;
+    window_->move(left_, top_);
+}
+
+void Form::SetColor(Color color)
+{
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, QColor(color.r, color.g, color.b));
+    client_->setPalette(pal);
+}
+
+void Form::Show()
+{
+    if (window_->isVisible())
+        return;
+    window_->move(left_, top_);
+    window_->show();
+    if (firstFocus_)
+        firstFocus_->Widget()->setFocus();
+}
+
+void Form::Hide() { window_->hide(); }
+
+bool Form::Visible() const { return window_->isVisible(); }
+
+void Form::Close()
+{
+    if (Application* app = Application::Instance(); app && app->MainForm() == this)
+        app->Terminate();
+    Hide();
+}
+
+void Form::SetTabOrder(std::initializer_list<Control*> controls)
+{
+    Control* previous = nullptr;
+    for (Control* c : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous->Widget(), c->Widget());
+        else
+            firstFocus_ = c;
+        previous = c;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+// A top-level window of the program: fixed frame, no caption-bar buttons,
+// optional main menu above a client area on which the controls lie.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+class QWidget;
+class QMenuBar;
+
+namespace platform {
+
+class Control;
+class FormWindow;
+
+struct Color {
+    int r, g, b;
+};
+namespace Colors {
+constexpr Color White{255, 255, 255};
+constexpr Color Black{0, 0, 0};
+constexpr Color ButtonFace{240, 240, 240};
+constexpr Color ButtonShadow{160, 160, 160};
+constexpr Color Desktop{58, 110, 165};
+}  // namespace Colors
+
+enum class Frame { Single, Dialog };
+
+class Form {
+public:
+    // Nominal frame metrics. Width and Height are outer sizes: the client
+    // area is the outer size less the frame, the caption bar and, when the
+    // form has one, the menu line.
+    static constexpr int FrameWidth = 3;
+    static constexpr int CaptionHeight = 22;
+    static constexpr int MenuHeight = 20;
+
+    explicit Form(const std::string& caption, Frame frame = Frame::Single);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    void SetClientSize(int width, int height);
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+
+    void SetWidth(int outerWidth);
+    void SetHeight(int outerHeight);
+    int Width() const;
+    int Height() const;
+
+    void SetLeft(int left);
+    void SetTop(int top);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+
+    void SetColor(Color color);
+    std::string Caption() const { return caption_; }
+
+    // Shows the form where it was; showing a visible form changes nothing.
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // Closes the form: the main form ends the program, any other is hidden.
+    void Close();
+
+    // The window system asks the form to close (a key, the task bar).
+    virtual void CloseRequested() { Close(); }
+
+    // The keyboard order of the focusable controls; the first gets the focus.
+    void SetTabOrder(std::initializer_list<Control*> controls);
+
+    // For the controls and menus of this form.
+    QWidget* Client() const;
+    QMenuBar* MenuBar();
+    QWidget* Window() const;
+    bool HasMenu() const { return hasMenu_; }
+
+private:
+    void applyGeometry();
+
+    std::string caption_;
+    FormWindow* window_;
+    QWidget* client_;
+    QMenuBar* menuBar_ = nullptr;
+    Control* firstFocus_ = nullptr;
+    bool hasMenu_ = false;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    int left_ = 0;
+    int top_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+// JPEG decoding through the IJG API, with errors and warnings turned into
+// the program's exceptions by way of setjmp/longjmp.
+#include "JpegImage.h"
+
+#include "Error.h"
+#include "Paths.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace platform {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf escape;
+    int code = 0;
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo)
+{
+    auto* mgr = reinterpret_cast<ErrorManager*>(cinfo->err);
+    mgr->code = mgr->pub.msg_code;
+    std::longjmp(mgr->escape, 1);
+}
+
+// libjpeg only warns about a stream that ends early or holds corrupt data and
+// then fills the rest with grey. For us any warning means a broken picture.
+void onMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0) {
+        auto* mgr = reinterpret_cast<ErrorManager*>(cinfo->err);
+        mgr->code = mgr->pub.msg_code;
+        std::longjmp(mgr->escape, 1);
+    }
+}
+
+void onOutput(j_common_ptr) {}
+
+std::string jpegError(int code) { return "JPEG error #" + std::to_string(code); }
+
+}  // namespace
+
+namespace {
+
+// Decodes into *out. Returns 0 on success, else the decoder's error number.
+// Kept free of C++ objects with destructors, since libjpeg leaves it by longjmp;
+// the picture lives in the caller's frame.
+int decodeInto(const unsigned char* data, size_t size, QImage* out)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager mgr;
+    cinfo.err = jpeg_std_error(&mgr.pub);
+    mgr.pub.error_exit = onError;
+    mgr.pub.emit_message = onMessage;
+    mgr.pub.output_message = onOutput;
+
+    if (setjmp(mgr.escape)) {
+        jpeg_destroy_decompress(&cinfo);
+        return mgr.code;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    // An empty buffer makes jpeg_mem_src itself raise JERR_INPUT_EMPTY.
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+
+    // Refuse absurd sizes before any memory is taken for them.
+    if (cinfo.image_width > JpegImage::MaxSide || cinfo.image_height > JpegImage::MaxSide ||
+        static_cast<long long>(cinfo.image_width) * cinfo.image_height > JpegImage::MaxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return JERR_IMAGE_TOO_BIG;
+    }
+
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    *out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                  QImage::Format_RGB888);
+    if (out->isNull()) {
+        jpeg_destroy_decompress(&cinfo);
+        return JERR_OUT_OF_MEMORY;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out->scanLine(static_cast<int>(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+}  // namespace
+
+QImage JpegImage::Decode(const unsigned char* data, size_t size)
+{
+    QImage image;
+    if (const int code = decodeInto(data, size, &image); code != 0)
+        throw Error(jpegError(code));
+    return image;
+}
+
+void JpegImage::LoadFromFile(const std::string& programPath)
+{
+    const std::string host = HostPath(programPath);
+    std::ifstream in(host, std::ios::binary);
+    if (!in) {
+        const int err = errno;
+        throw Error("Cannot open file \"" + FullPath(programPath) + "\". " + std::strerror(err));
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        const int err = errno;
+        throw Error("Cannot open file \"" + FullPath(programPath) + "\". " + std::strerror(err));
+    }
+    picture_ = Decode(bytes.data(), bytes.size());
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// A JPEG picture object: loads a file through libjpeg and holds the decoded
+// picture until the next load.
+#pragma once
+
+#include <QImage>
+#include <string>
+
+namespace platform {
+
+class JpegImage {
+public:
+    // Reads the whole file anew and decodes it. Throws Error with
+    // "Cannot open file "<full path>". <reason>" when the file can't be read
+    // and "JPEG error #<n>" when it is not a clean JPEG: a truncated or
+    // corrupt stream counts as broken, and so does a header that declares a
+    // picture larger than MaxPixels.
+    void LoadFromFile(const std::string& programPath);
+
+    // Decodes a JPEG held in memory, with the same checks.
+    static QImage Decode(const unsigned char* data, size_t size);
+
+    const QImage& Picture() const { return picture_; }
+    bool Empty() const { return picture_.isNull(); }
+
+    // Larger pictures are refused before any memory is taken for them.
+    static constexpr long long MaxPixels = 16LL * 1024 * 1024;
+    static constexpr int MaxSide = 8192;
+
+private:
+    QImage picture_;
+};
+
+}  // namespace platform

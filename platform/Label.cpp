@@ -1,0 +1,97 @@
+// Labels drawn by hand, so that the line pitch can be fixed and the ground
+// stays transparent over pictures.
+#include "Label.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStringList>
+#include <QWidget>
+
+namespace platform {
+
+class LabelWidget : public QWidget {
+public:
+    LabelWidget()
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setFont(const Font& f)
+    {
+        QFont font(QString::fromStdString(f.family));
+        font.setPixelSize(f.pixelHeight);
+        font.setBold(f.bold);
+        font.setStyleStrategy(QFont::PreferAntialias);
+        QWidget::setFont(font);
+        color_ = QColor(f.color.r, f.color.g, f.color.b);
+        fit();
+    }
+
+    bool setText(const QString& text)
+    {
+        if (text == text_)
+            return false;
+        text_ = text;
+        lines_ = text_.split(QLatin1Char('\n'));
+        fit();
+        update();
+        return true;
+    }
+
+    const QString& text() const { return text_; }
+
+    void setPitch(int pitch)
+    {
+        pitch_ = pitch;
+        fit();
+    }
+
+    int pitch() const { return pitch_ > 0 ? pitch_ : QFontMetrics(font()).lineSpacing(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(color_);
+        p.setFont(font());
+        const QFontMetrics fm(font());
+        const int step = pitch();
+        for (int i = 0; i < lines_.size(); ++i)
+            p.drawText(0, i * step + fm.ascent(), lines_[i]);
+    }
+
+private:
+    // The label takes the size of its text.
+    void fit()
+    {
+        const QFontMetrics fm(font());
+        int width = 0;
+        for (const QString& line : lines_)
+            width = std::max(width, fm.horizontalAdvance(line));
+        const int count = std::max<int>(1, static_cast<int>(lines_.size()));
+        const int height = (count - 1) * pitch() + fm.height();
+        if (size() != QSize(width, height))
+            resize(width, height);
+    }
+
+    QString text_;
+    QStringList lines_;
+    QColor color_;
+    int pitch_ = 0;
+};
+
+Label::Label(Form& owner) : Control(owner, new LabelWidget), view_(static_cast<LabelWidget*>(Widget())) {}
+
+Label::~Label() = default;
+
+void Label::SetFont(const Font& font) { view_->setFont(font); }
+
+void Label::SetCaption(const std::string& text) { view_->setText(QString::fromStdString(text)); }
+
+std::string Label::Caption() const { return view_->text().toStdString(); }
+
+void Label::SetLinePitch(int pixels) { view_->setPitch(pixels); }
+int Label::LinePitch() const { return view_->pitch(); }
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// A label: text on a transparent ground, sized to its text.
+#pragma once
+
+#include "Control.h"
+#include "Form.h"
+
+#include <string>
+
+namespace platform {
+
+class LabelWidget;
+
+struct Font {
+    std::string family;
+    int pixelHeight;  // character height in pixels
+    bool bold = false;
+    Color color = Colors::Black;
+};
+
+class Label : public Control {
+public:
+    explicit Label(Form& owner);
+    ~Label() override;
+
+    void SetFont(const Font& font);
+    // Text breaks into lines only where it holds a line feed. Setting the
+    // text it already shows changes nothing and paints nothing.
+    void SetCaption(const std::string& text);
+    std::string Caption() const;
+
+    // Distance between the tops of two lines; 0 takes the font's own.
+    void SetLinePitch(int pixels);
+    int LinePitch() const;
+
+private:
+    LabelWidget* view_;
+};
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Data file paths: written in the program as "Data\Pics\leer.jpg" and mapped
+// to the host's separator here, in this one place.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The path with every backslash replaced by the host's directory separator.
+std::string HostPath(const std::string& programPath);
+
+// The host path made absolute against the current working directory, as the
+// error messages name the file.
+std::string FullPath(const std::string& programPath);
+
+}  // namespace platform

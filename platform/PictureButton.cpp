@@ -1,0 +1,92 @@
+// Picture buttons: a style-drawn button face with the keyed glyph centred.
+#include "PictureButton.h"
+
+#include "Error.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace platform {
+
+class PictureButtonWidget : public QPushButton {
+public:
+    explicit PictureButtonWidget(PictureButton* owner) : owner_(owner)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoDefault(false);
+        connect(this, &QPushButton::clicked, this, [this] { owner_->Click(); });
+    }
+
+    void setGlyph(const QImage& glyph)
+    {
+        glyph_ = glyph;
+        QImage keyed = glyph.convertToFormat(QImage::Format_ARGB32);
+        if (!keyed.isNull()) {
+            const QRgb key = keyed.pixel(0, keyed.height() - 1);
+            for (int y = 0; y < keyed.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+                for (int x = 0; x < keyed.width(); ++x)
+                    if (line[x] == key)
+                        line[x] = qRgba(0, 0, 0, 0);
+            }
+        }
+        shown_ = QPixmap::fromImage(keyed);
+        shown_.setDevicePixelRatio(glyph.devicePixelRatio());
+        update();
+    }
+
+    const QImage& glyph() const { return glyph_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButtonBevel, option);
+        if (shown_.isNull())
+            return;
+        const QSizeF logical = QSizeF(shown_.size()) / shown_.devicePixelRatio();
+        QPointF at((width() - logical.width()) / 2.0, (height() - logical.height()) / 2.0);
+        if (isDown())
+            at += QPointF(1, 1);
+        if (!isEnabled())
+            p.setOpacity(0.4);
+        p.drawPixmap(at, shown_);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = rect().adjusted(4, 4, -4, -4);
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+
+private:
+    PictureButton* owner_;
+    QImage glyph_;
+    QPixmap shown_;
+};
+
+PictureButton::PictureButton(Form& owner)
+    : Control(owner, new PictureButtonWidget(this)), view_(static_cast<PictureButtonWidget*>(Widget()))
+{
+}
+
+PictureButton::~PictureButton() = default;
+
+void PictureButton::SetGlyph(const QImage& glyph) { view_->setGlyph(glyph); }
+const QImage& PictureButton::Glyph() const { return view_->glyph(); }
+
+void PictureButton::OnClick(Handler handler) { onClick_ = std::move(handler); }
+
+void PictureButton::Click()
+{
+    if (onClick_ && Enabled())
+        RunHandler(onClick_);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// A push button that shows a picture (its glyph) instead of a caption. The
+// glyph's lower-left pixel colour is left out, so the button face shows
+// through around the picture.
+#pragma once
+
+#include "Control.h"
+
+#include <QImage>
+
+namespace platform {
+
+class PictureButtonWidget;
+
+class PictureButton : public Control {
+public:
+    explicit PictureButton(Form& owner);
+    ~PictureButton() override;
+
+    void SetGlyph(const QImage& glyph);
+    const QImage& Glyph() const;
+
+    void OnClick(Handler handler);
+    void Click();  // as if the player pressed it
+
+private:
+    friend class PictureButtonWidget;
+    PictureButtonWidget* view_;
+    Handler onClick_;
+};
+
+}  // namespace platform

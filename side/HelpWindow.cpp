@@ -1,0 +1,88 @@
+// The help window.
+#include "HelpWindow.h"
+
+#include "app/LoadPicture.h"
+#include "app/Pictures.h"
+#include "platform/JpegImage.h"
+
+using platform::Bind;
+
+THelp* Help = nullptr;
+
+namespace {
+platform::JpegImage* jpg = new platform::JpegImage;  // this window's decoder, kept for the run
+}
+
+const char* const HelpText =
+    "Ziel des Spiels ist es, alle Bildpaare mit möglichst wenigen Versuchen in kürzester Zeit zu finden.\n"
+    "Hierfür klicken Sie zwei Bilder an. Diese werden aufgedeckt und verglichen. Stimmen die Bilder\n"
+    "überein, wird das entsprechende Produkt rechts als gefunden dargestellt. Dieses Bilderpaar wird\n"
+    "nun nicht mehr auf der Spielfläche angezeigt.\n"
+    "Stimmen Sie nicht überein, werden die beiden gewählten Bilder nach ca. 3 Sekunden wieder\n"
+    "verdeckt.\n"
+    "\n"
+    "\n"
+    "\n"
+    "Mit dem Button ''Starten'' starten Sie das Spiel.\n"
+    "Den Schwierigkeitsgrad bestimmen Sie in der Auswahlleiste unter dem Punkt\n"
+    "''Schwierigkeitsgrad''. Sie haben die Auswahlmöglichkeiten ''Leicht'' und ''Schwer''.\n"
+    "\n"
+    "\n"
+    "\n"
+    "Haben Sie alle Bildpaare gefunden, wird eine Highscoreliste angezeigt. Auf dieser wird die\n"
+    "Anzahl der Spiele, der erreichte Punktestand und der gespielte Schwierigkeitsgrad angezeigt.\n"
+    "Die Highscoreliste verlassen Sie mit dem Button ''Schließen''\n"
+    "\n"
+    "\n"
+    "\n"
+    "In der Auswahlleiste haben Sie die Möglichkeit, nochmals zu spielen, oder das Spiel zu beenden.\n"
+    "Wählen Sie hierzu den Punkt ''Spiel''.";
+
+THelp::THelp() : Form("Korvan-Memo Hilfe", platform::Frame::Dialog)
+{
+    DefineWindow();
+
+    Help->SetLeft(345);
+    Help->SetTop(92);
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back);
+    lbl_Text.SetCaption(HelpText);
+}
+
+void THelp::DefineWindow()
+{
+    SetClientSize(649, 556);
+    SetColor(platform::Colors::Desktop);
+
+    img_back.SetBounds(0, 0, 650, 561);
+    img_back.SetStretch(true);
+
+    const platform::Font bold{"Frutiger Light", 15, true, platform::Colors::White};
+    const platform::Font regular{"Frutiger Light", 15, false, platform::Colors::White};
+    struct {
+        platform::Label& label;
+        int left, top;
+        const platform::Font& font;
+        const char* caption;
+    } labels[] = {
+        {lbl_Hilfe, 300, 16, bold, "Hilfe"},
+        {lbl_Text, 8, 72, regular, ""},
+        {Label1, 8, 53, bold, "Zum Spiel"},
+        {Label2, 8, 205, bold, "Starten des Spiels"},
+        {Label3, 8, 309, bold, "Spielende"},
+        {Label4, 8, 413, bold, "Beenden oder weiter spielen"},
+    };
+    for (auto& l : labels) {
+        l.label.SetFont(l.font);
+        l.label.SetLinePitch(LinePitch);
+        l.label.SetCaption(l.caption);
+        l.label.SetLeft(l.left);
+        l.label.SetTop(l.top);
+    }
+
+    BtBtn_End.SetBounds(194, 504, 244, 35);
+    BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
+    BtBtn_End.OnClick(Bind(this, &THelp::BtBtn_EndClick));
+    SetTabOrder({&BtBtn_End});
+}
+
+void THelp::BtBtn_EndClick() { Help->Close(); }

@@ -1,0 +1,36 @@
+// The help window: how to play, in four sections under bold headings.
+#pragma once
+
+#include "platform/Form.h"
+#include "platform/Label.h"
+#include "platform/Picture.h"
+#include "platform/PictureButton.h"
+
+// 23 lines separated by single line feeds, no line feed after the last.
+extern const char* const HelpText;
+
+class THelp : public platform::Form {
+public:
+    THelp();
+
+    // Controls, from bottom to top.
+    platform::Picture img_back{*this};
+    platform::Label lbl_Hilfe{*this};
+    platform::Label lbl_Text{*this};
+    platform::Label Label1{*this};
+    platform::Label Label2{*this};
+    platform::Label Label3{*this};
+    platform::Label Label4{*this};
+    platform::PictureButton BtBtn_End{*this};
+
+    void BtBtn_EndClick();
+
+    // The text's line pitch: each heading sits in a gap of three empty
+    // lines, and the last line ends above the button.
+    static constexpr int LinePitch = 18;
+
+private:
+    void DefineWindow();
+};
+
+extern THelp* Help;

@@ -1,0 +1,75 @@
+// The high-score window.
+#include "HighscoreWindow.h"
+
+#include "app/LoadPicture.h"
+#include "app/Pictures.h"
+#include "platform/JpegImage.h"
+
+using platform::Bind;
+
+THighscore* Highscore = nullptr;
+
+namespace {
+platform::JpegImage* jpg = new platform::JpegImage;  // this window's decoder, kept for the run
+}
+
+THighscore::THighscore()
+    : Form("Korvan-Memo Highscore"),
+      gameLabels_{&lbl_Name1, &lbl_Name2, &lbl_Name3, &lbl_Name4, &lbl_Name5, &lbl_Name6, &lbl_Name7, &lbl_Name8, &lbl_Name9, &lbl_Name10},
+      pointsLabels_{&lbl_Points1, &lbl_Points2, &lbl_Points3, &lbl_Points4, &lbl_Points5, &lbl_Points6, &lbl_Points7, &lbl_Points8, &lbl_Points9, &lbl_Points10},
+      levelLabels_{&lbl_lvl1, &lbl_lvl2, &lbl_lvl3, &lbl_lvl4, &lbl_lvl5, &lbl_lvl6, &lbl_lvl7, &lbl_lvl8, &lbl_lvl9, &lbl_lvl10}
+{
+    DefineWindow();
+
+    Highscore->SetLeft(150);
+    Highscore->SetTop(70);
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_Back);
+}
+
+void THighscore::DefineWindow()
+{
+    SetClientSize(329, 401);
+
+    img_Back.SetBounds(0, 0, 329, 401);
+    img_Back.SetStretch(true);
+    img_Back.SendToBack();
+
+    const platform::Font font{"Frutiger LT 45 Light", 13, true, platform::Colors::White};
+    struct {
+        platform::Label& label;
+        int left, top;
+        const char* caption;
+    } fixed[] = {
+        {lbl_Highscore, 112, 16, "Highscore"}, {Label11, 40, 64, "Rang"}, {lbl_Name, 104, 64, "Spiel"},
+        {lbl_Points, 168, 64, "Punkte"},      {Label22, 248, 64, "Level"}, {Label10, 48, 96, "1"},
+        {Label8, 48, 120, "2"},               {Label7, 48, 144, "3"},     {Label6, 48, 168, "4"},
+        {Label5, 48, 192, "5"},               {Label4, 48, 216, "6"},     {Label3, 48, 240, "7"},
+        {Label2, 48, 264, "8"},               {Label1, 48, 288, "9"},     {Label9, 48, 312, "10"},
+    };
+    for (auto& l : fixed) {
+        l.label.SetFont(font);
+        l.label.SetCaption(l.caption);
+        l.label.SetLeft(l.left);
+        l.label.SetTop(l.top);
+    }
+    for (int k = 1; k <= 10; ++k) {
+        const int y = 72 + 24 * k;
+        struct {
+            platform::Label& label;
+            int left;
+        } row[] = {{GameLabel(k), 112}, {PointsLabel(k), 176}, {LevelLabel(k), 248}};
+        for (auto& l : row) {
+            l.label.SetFont(font);
+            l.label.SetCaption("----");
+            l.label.SetLeft(l.left);
+            l.label.SetTop(y);
+        }
+    }
+
+    BtBtn_End.SetBounds(40, 352, 244, 35);
+    BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
+    BtBtn_End.OnClick(Bind(this, &THighscore::BtBtn_EndClick));
+    SetTabOrder({&BtBtn_End});
+}
+
+void THighscore::BtBtn_EndClick() { Highscore->Close(); }

@@ -1,0 +1,64 @@
+// The info window.
+#include "InfoWindow.h"
+
+#include "app/LoadPicture.h"
+#include "app/Pictures.h"
+#include "platform/JpegImage.h"
+
+using platform::Bind;
+
+TInfo* Info = nullptr;
+
+namespace {
+platform::JpegImage* jpg = new platform::JpegImage;  // this window's decoder, kept for the run
+}
+
+TInfo::TInfo() : Form("Korvan-Memo Info")
+{
+    DefineWindow();
+
+    Info->SetLeft(417);
+    Info->SetTop(256);
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back);
+}
+
+void TInfo::DefineWindow()
+{
+    SetClientSize(309, 217);
+    SetColor(platform::Colors::Desktop);
+
+    img_back.SetBounds(0, 0, 313, 217);
+    img_back.SetStretch(false);
+
+    img_Logo.SetBounds(32, 8, 244, 44);
+    img_Logo.SetTransparent(true);
+    img_Logo.Assign(LogoPicture());
+
+    const platform::Font font{"Frutiger LT 45 Light", 11, false, platform::Colors::White};
+    struct {
+        platform::Label& label;
+        int left, top;
+        const char* caption;
+    } labels[] = {
+        {lbl_Version, 32, 64, "Version 1.3.3"},
+        {Label3, 160, 64, "© 2026 Korvan-Memo-Team"},
+        {lbl_Prog, 32, 84, "Programmentwicklung:"},
+        {Label2, 32, 104, "Korvan-Memo-Team, Spieleentwicklung"},
+        {Label1, 32, 124, "Programmierung: das Korvan-Memo-Team"},
+        {lbl_Credit1, 32, 136, "Grafik und Klang: das Korvan-Memo-Team"},
+        {lbl_Credit2, 32, 148, "Alle Rechte vorbehalten."},
+    };
+    for (auto& l : labels) {
+        l.label.SetFont(font);
+        l.label.SetCaption(l.caption);
+        l.label.SetLeft(l.left);
+        l.label.SetTop(l.top);
+    }
+
+    BtBtn_End.SetBounds(32, 168, 244, 35);
+    BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
+    BtBtn_End.OnClick(Bind(this, &TInfo::BtBtn_EndClick));
+    SetTabOrder({&BtBtn_End});
+}
+
+void TInfo::BtBtn_EndClick() { Info->Close(); }

@@ -1,0 +1,88 @@
+// The start window.
+#include "BeginWindow.h"
+
+#include "app/LoadPicture.h"
+#include "app/Pictures.h"
+#include "game/GameWindow.h"
+#include "platform/JpegImage.h"
+#include "side/HelpWindow.h"
+#include "side/InfoWindow.h"
+
+using platform::Bind;
+
+TBegin* Begin = nullptr;
+
+namespace {
+platform::JpegImage* jpg = new platform::JpegImage;  // this window's decoder, kept for the run
+}
+
+TBegin::TBegin() : Form("Korvan-Memo")
+{
+    DefineWindow();
+
+    Begin->SetLeft(200);
+    Begin->SetTop(200);
+    leicht.SetChecked(true);
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", Image1);
+}
+
+void TBegin::DefineWindow()
+{
+    SetClientSize(388, 243);
+    SetColor(platform::Colors::ButtonShadow);
+
+    end.OnClick(Bind(this, &TBegin::endClick));
+    leicht.OnClick(Bind(this, &TBegin::leichtClick));
+    schwer.OnClick(Bind(this, &TBegin::schwerClick));
+    help.OnClick(Bind(this, &TBegin::helpClick));
+    about.OnClick(Bind(this, &TBegin::aboutClick));
+
+    Image1.SetBounds(0, 0, 400, 300);
+    Image1.SetStretch(true);
+    Image1.SetEnabled(false);
+
+    img_Logo.SetBounds(72, 48, 244, 44);
+    img_Logo.SetTransparent(true);
+    img_Logo.Assign(LogoPicture());
+
+    BtBtn_Game.SetBounds(72, 120, 244, 35);
+    BtBtn_Game.SetGlyph(WordPicture(QStringLiteral("Starten")));
+    BtBtn_Game.OnClick(Bind(this, &TBegin::BtBtn_GameClick));
+
+    BtBtn_End.SetBounds(72, 168, 244, 35);
+    BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Beenden")));
+    BtBtn_End.OnClick(Bind(this, &TBegin::BtBtn_EndClick));
+
+    SetTabOrder({&BtBtn_End, &BtBtn_Game});
+}
+
+// Hands over to the game window for the rest of the run.
+void TBegin::BtBtn_GameClick()
+{
+    Game->Show();
+    Begin->Hide();
+    Game->NewGame();
+}
+
+void TBegin::BtBtn_EndClick() { Begin->Close(); }
+
+void TBegin::endClick() { Begin->Close(); }
+
+// The level takes effect at the next new game.
+void TBegin::leichtClick()
+{
+    Game->SetEasy();
+    leicht.SetChecked(true);
+    schwer.SetChecked(false);
+}
+
+void TBegin::schwerClick()
+{
+    Game->SetHard();
+    leicht.SetChecked(false);
+    schwer.SetChecked(true);
+}
+
+void TBegin::helpClick() { Help->Show(); }
+
+void TBegin::aboutClick() { Info->Show(); }
