@@ -34,9 +34,12 @@ int TextToInt(const std::string& text)
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(begin, &end, 10);
+    // No digits at all: strtol leaves end at the start, and skipping the
+    // trailing blanks below must not turn " " into a number.
+    const bool converted = end != begin;
     while (end && *end == ' ')
         ++end;
-    if (end == begin || (end && *end != '\0') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+    if (!converted || (end && *end != '\0') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
         throw Error("'" + text + "' is not a valid integer value");
     return static_cast<int>(v);
 }

@@ -1,0 +1,198 @@
+// Loading pictures: the exact error texts for files that can't be read or
+// decoded, broken streams refused instead of shown half grey, absurd sizes
+// refused before memory is taken, and the control's own copy of a picture.
+#include "support/Program.h"
+
+#include "app/LoadPicture.h"
+#include "platform/Error.h"
+#include "platform/Form.h"
+#include "platform/JpegImage.h"
+#include "platform/Paths.h"
+#include "platform/Picture.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<unsigned char> ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Offset of the start-of-frame segment's height field (width follows), found
+// by walking the marker segments; -1 when there is none.
+long SofDimensionsOffset(const std::vector<unsigned char>& b)
+{
+    size_t i = 2;  // past the start-of-image marker
+    while (i + 9 < b.size() && b[i] == 0xFF) {
+        const unsigned char marker = b[i + 1];
+        const size_t length = (b[i + 2] << 8) | b[i + 3];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return static_cast<long>(i + 5);
+        i += 2 + length;
+    }
+    return -1;
+}
+
+QSize DeclaredSize(const std::vector<unsigned char>& b)
+{
+    const long at = SofDimensionsOffset(b);
+    if (at < 0)
+        return {};
+    return {(b[at + 2] << 8) | b[at + 3], (b[at] << 8) | b[at + 1]};
+}
+
+// The message a load fails with, or "" when it succeeds.
+std::string LoadError(const std::string& programPath)
+{
+    platform::JpegImage jpeg;
+    try {
+        jpeg.LoadFromFile(programPath);
+    } catch (const platform::Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+class PictureLoading : public ProgramTest {};
+
+TEST_F(PictureLoading, MissingFileNamesItsFullPathAndTheSystemsReason)
+{
+    const std::string expected = "Cannot open file \"" + (Scratch() / "Data/Pics/Produkte/19.jpg").string() +
+                                 "\". No such file or directory";
+    EXPECT_EQ(LoadError("Data\\Pics\\Produkte\\19.jpg"), expected);
+}
+
+// Broken files fail with the decoder's own error number. A stream cut in
+// half makes libjpeg only warn and fill the rest with grey; that must count
+// as broken (premature end of the stream), not as a picture.
+TEST_F(PictureLoading, BrokenFilesFailWithTheDecodersErrorNumber)
+{
+    struct {
+        Damage damage;
+        int code;
+    } cases[] = {
+        {Damage::Garbage, JERR_NO_SOI},
+        {Damage::Empty, JERR_INPUT_EMPTY},
+        {Damage::Truncated, JWRN_JPEG_EOF},
+    };
+    static_assert(JERR_NO_SOI == 53 && JERR_INPUT_EMPTY == 42, "error numbers of libjpeg 6.2");
+    for (const auto& c : cases) {
+        fs::copy_file(Scratch() / "Data/Pics/leer.jpg", Scratch() / "Data/Pics/broken.jpg",
+                      fs::copy_options::overwrite_existing);
+        Break("Data\\Pics\\broken.jpg", c.damage);
+        EXPECT_EQ(LoadError("Data\\Pics\\broken.jpg"), "JPEG error #" + std::to_string(c.code));
+    }
+}
+
+// A header that declares a picture of 60000 × 60000 (about 10 GB of pixels,
+// and 65500, the largest side libjpeg itself accepts)
+// must be refused from the header alone with the decoder's "image too big"
+// number, before any buffer is allocated for it (an attempt would either take
+// the memory or fail later with a different number).
+TEST_F(PictureLoading, HugeDeclaredPictureIsRefusedFromItsHeader)
+{
+    std::vector<unsigned char> bytes = ReadBytes(Scratch() / "Data/Pics/leer.jpg");
+    const long at = SofDimensionsOffset(bytes);
+    ASSERT_GT(at, 0);
+    for (QSize size : {QSize(60000, 60000), QSize(65500, 65500)}) {
+        bytes[at] = static_cast<unsigned char>(size.height() >> 8);
+        bytes[at + 1] = static_cast<unsigned char>(size.height() & 0xff);
+        bytes[at + 2] = static_cast<unsigned char>(size.width() >> 8);
+        bytes[at + 3] = static_cast<unsigned char>(size.width() & 0xff);
+        ASSERT_EQ(DeclaredSize(bytes), size);
+        WriteBytes(Scratch() / "Data/Pics/huge.jpg", bytes);
+        EXPECT_EQ(LoadError("Data\\Pics\\huge.jpg"), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG))
+            << size.width() << " x " << size.height();
+    }
+}
+
+// Every picture of the data folder decodes to the size its header declares;
+// a picture that is not square catches width and height swapped.
+TEST_F(PictureLoading, ValidFilesDecodeToTheirDeclaredSize)
+{
+    bool sawNonSquare = false;
+    for (const char* path : {"Data\\Pics\\leer.jpg", "Data\\Pics\\Back\\backL.jpg", "Data\\Pics\\Back\\backS.jpg",
+                             "Data\\Pics\\Back\\backR_1.jpg", "Data\\Pics\\Produkte\\01.jpg",
+                             "Data\\Pics\\Produkte\\18.jpg"}) {
+        const QSize declared = DeclaredSize(ReadBytes(Scratch() / platform::HostPath(path)));
+        ASSERT_TRUE(declared.isValid()) << path;
+        sawNonSquare |= declared.width() != declared.height();
+        platform::JpegImage jpeg;
+        jpeg.LoadFromFile(path);
+        EXPECT_FALSE(jpeg.Empty()) << path;
+        EXPECT_EQ(jpeg.Picture().size(), declared) << path;
+    }
+    EXPECT_TRUE(sawNonSquare);
+}
+
+// The picture's colours come through: a decode is not just a buffer of the
+// right size. The card back and the board background differ somewhere, and
+// a picture decodes to the same pixels every time.
+TEST_F(PictureLoading, DecodingIsRepeatableAndKeepsThePicturesContent)
+{
+    platform::JpegImage a, b;
+    a.LoadFromFile("Data\\Pics\\Produkte\\01.jpg");
+    b.LoadFromFile("Data\\Pics\\Produkte\\01.jpg");
+    EXPECT_EQ(a.Picture(), b.Picture());
+    b.LoadFromFile("Data\\Pics\\Produkte\\02.jpg");
+    ASSERT_EQ(a.Picture().size(), b.Picture().size());
+    EXPECT_NE(a.Picture(), b.Picture());
+    const QImage& p = a.Picture();
+    EXPECT_NE(p.pixel(0, 0), p.pixel(p.width() / 2, p.height() / 2)) << "a flat picture: nothing decoded";
+}
+
+// Loading another file into the same decoder must leave the picture a
+// control already shows as it was: the control holds its own copy.
+TEST_F(PictureLoading, ControlKeepsItsOwnCopyWhenTheDecoderLoadsAnotherFile)
+{
+    platform::Form form("pictures");
+    platform::Picture first(form), second(form);
+    platform::JpegImage jpeg;
+
+    LoadPicture(jpeg, "Data\\Pics\\Produkte\\01.jpg", first);
+    const QImage shownFirst = first.Image().copy();  // a deep copy to compare against
+    LoadPicture(jpeg, "Data\\Pics\\Back\\backL.jpg", second);
+
+    EXPECT_EQ(first.Image(), shownFirst);
+    EXPECT_EQ(second.Image(), jpeg.Picture());
+    EXPECT_NE(first.Image(), second.Image());
+
+    // A failing load leaves both controls alone.
+    EXPECT_THROW(LoadPicture(jpeg, "Data\\Pics\\none.jpg", first), platform::Error);
+    EXPECT_EQ(first.Image(), shownFirst);
+}
+
+// Every load reads the file anew: a file replaced on disk between two loads
+// shows its new content, nothing is cached.
+TEST_F(PictureLoading, EveryLoadReadsTheFileAnew)
+{
+    platform::JpegImage jpeg;
+    jpeg.LoadFromFile("Data\\Pics\\leer.jpg");
+    const QImage before = jpeg.Picture().copy();
+    fs::copy_file(Scratch() / "Data/Pics/Produkte/05.jpg", Scratch() / "Data/Pics/leer.jpg",
+                  fs::copy_options::overwrite_existing);
+    jpeg.LoadFromFile("Data\\Pics\\leer.jpg");
+    platform::JpegImage face;
+    face.LoadFromFile("Data\\Pics\\Produkte\\05.jpg");
+    EXPECT_NE(jpeg.Picture(), before);
+    EXPECT_EQ(jpeg.Picture(), face.Picture());
+}
+
+}  // namespace
