@@ -1,0 +1,265 @@
+// Google Benchmark on Qt's offscreen platform: a new game against the floor
+// of decoding the same pictures with libjpeg alone, a card click up to its
+// face painted, and one idle clock tick.
+//
+// Prints one line per benchmark: "name median_ms min_ms max_ms repetitions",
+// the statistics taken over the repetitions (--benchmark_repetitions).
+#include "Harness.h"
+
+#include "platform/JpegImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QEvent>
+#include <QWidget>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- New game ------------------------------------------------------------
+
+void BM_NewGame(benchmark::State& state)
+{
+    const bool easy = state.range(0) == 0;
+    bench::StartProgram(easy);
+    for (auto _ : state) {
+        ++bench::Now();  // a new second: a new deal, as a player would get
+        const auto t0 = Clock::now();
+        Game->NewGame();
+        const auto t1 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        // What the event loop would do before the next event: paint the board.
+        bench::Flush();
+    }
+    if (!bench::Errors().empty())
+        state.SkipWithError(bench::Errors().front().c_str());
+}
+
+// The floor of a new game: the same files read and decoded by libjpeg into
+// fresh RGB buffers, nothing else.
+std::vector<unsigned char> readFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t decodeFile(const char* path)
+{
+    const std::vector<unsigned char> bytes = readFile(path);
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = static_cast<size_t>(cinfo.output_width) * 3;
+    std::vector<unsigned char> pixels(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(pixels.data());
+    return pixels.size();
+}
+
+void BM_NewGameFloor(benchmark::State& state)
+{
+    const bool easy = state.range(0) == 0;
+    const int cards = easy ? 16 : 36;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        size_t bytes = decodeFile(easy ? "Data/Pics/Back/backL.jpg" : "Data/Pics/Back/backS.jpg");
+        bytes += decodeFile("Data/Pics/Back/backR_1.jpg");
+        for (int n = 0; n < cards; ++n)
+            bytes += decodeFile("Data/Pics/leer.jpg");
+        benchmark::DoNotOptimize(bytes);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+}
+
+// Between the two: the program's own decoder object (file read and libjpeg
+// decode into its picture) on the same files, still without widgets.
+void BM_NewGameDecoder(benchmark::State& state)
+{
+    const bool easy = state.range(0) == 0;
+    const int cards = easy ? 16 : 36;
+    platform::JpegImage decoder;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        decoder.LoadFromFile(easy ? "Data\\Pics\\Back\\backL.jpg" : "Data\\Pics\\Back\\backS.jpg");
+        decoder.LoadFromFile("Data\\Pics\\Back\\backR_1.jpg");
+        for (int n = 0; n < cards; ++n)
+            decoder.LoadFromFile("Data\\Pics\\leer.jpg");
+        benchmark::DoNotOptimize(decoder.Picture().constBits());
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+}
+
+// ---- A click -------------------------------------------------------------
+
+// Notes the moment the card's first paint has finished: the filter hands the
+// paint event on to the widget itself and returns once it is done.
+class PaintWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || inside_)
+            return false;
+        inside_ = true;
+        watched->event(event);
+        inside_ = false;
+        if (!painted)
+            paintedAt = Clock::now();
+        painted = true;
+        return true;
+    }
+    bool painted = false;
+    Clock::time_point paintedAt;
+
+private:
+    bool inside_ = false;
+};
+
+using CardHandler = void (TGame::*)();
+const CardHandler oddCards[] = {&TGame::img_Pic01Click, &TGame::img_Pic03Click, &TGame::img_Pic05Click,
+                                &TGame::img_Pic07Click, &TGame::img_Pic09Click, &TGame::img_Pic11Click,
+                                &TGame::img_Pic13Click, &TGame::img_Pic15Click};
+
+// range(0): 0 easy, 1 hard. range(1): 0 up to the face painted, 1 the whole
+// handler (the face, the card disabled, the pick, the click sound read and
+// handed to a sound output that returns at once).
+void BM_CardClick(benchmark::State& state)
+{
+    const bool easy = state.range(0) == 0;
+    const bool whole = state.range(1) == 1;
+    bench::StartProgram(easy);
+    int i = 0;
+    for (auto _ : state) {
+        // A fresh board with every card face down, painted and settled.
+        ++bench::Now();
+        Game->NewGame();
+        bench::Flush();
+        const int slot = i++ % 8;
+        QWidget* card = Game->Card(2 * slot + 1).Widget();
+        PaintWatch watch;
+        card->installEventFilter(&watch);
+
+        const auto t0 = Clock::now();
+        (Game->*oddCards[slot])();
+        const auto t1 = Clock::now();
+
+        card->removeEventFilter(&watch);
+        if (!watch.painted) {
+            state.SkipWithError("the card's face was not painted inside its click handler");
+            break;
+        }
+        if (openCount != 1) {
+            state.SkipWithError("the click did not turn the card");
+            break;
+        }
+        const auto end = whole ? t1 : watch.paintedAt;
+        state.SetIterationTime(std::chrono::duration<double>(end - t0).count());
+    }
+    if (!bench::Errors().empty())
+        state.SkipWithError(bench::Errors().front().c_str());
+}
+
+// ---- An idle tick ---------------------------------------------------------
+
+// One card open, the clock standing within its second: the tick reads the
+// clock and finds nothing to change.
+void BM_IdleTick(benchmark::State& state)
+{
+    bench::StartProgram(state.range(0) == 0);
+    Game->img_Pic01Click();
+    bench::Flush();
+    Game->TimerTick();
+    for (auto _ : state)
+        Game->TimerTick();
+    if (!bench::Errors().empty())
+        state.SkipWithError(bench::Errors().front().c_str());
+}
+
+BENCHMARK(BM_NewGame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewGameFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewGameDecoder)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardClick)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Collects the time per iteration of every repetition and prints the median,
+// minimum and maximum in milliseconds.
+class SummaryReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.benchmark_name();
+            if (run.error_occurred) {
+                errors_[name] = run.error_message;
+                continue;
+            }
+            const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
+            if (!times_.count(name))
+                order_.push_back(name);
+            times_[name].push_back(ms);
+        }
+    }
+
+    void Finalize() override
+    {
+        for (const std::string& name : order_) {
+            std::vector<double> t = times_[name];
+            std::sort(t.begin(), t.end());
+            const size_t n = t.size();
+            const double median = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+            std::printf("%s %.6f %.6f %.6f %zu\n", name.c_str(), median, t.front(), t.back(), n);
+        }
+        for (const auto& [name, message] : errors_)
+            std::printf("%s ERROR %s\n", name.c_str(), message.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<std::string> order_;
+    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, std::string> errors_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::InitializeProcess(argc, argv, true);
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    bench::Shutdown();
+    return 0;
+}
