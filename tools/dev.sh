@@ -16,6 +16,7 @@ packages=(
   fonts-open-sans
   xvfb xdotool x11-utils imagemagick
   libx11-dev libxtst-dev
+  dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
 
 install_missing() {
