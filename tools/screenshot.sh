@@ -24,10 +24,11 @@ fi
 work=$(mktemp -d)
 xvfb_pid="" game_pid=""
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    local pid
+    for pid in $game_pid $xvfb_pid; do
+        { kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; } || true
+    done
     rm -rf "$work"
-    return 0
 }
 trap cleanup EXIT
 cp -r "$here/Data" "$work/"

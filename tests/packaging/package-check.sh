@@ -66,6 +66,9 @@ contents() {
             echo usr/share/icons/hicolor/32x32/apps/korvan-memo.png
             echo usr/share/icons/hicolor/256x256/apps/korvan-memo.png
             echo usr/share/icons/hicolor/scalable/apps/korvan-memo.svg
+            echo usr/share/man/man6/korvan-memo.6.gz
+            echo usr/share/doc/korvan-memo/copyright
+            echo usr/share/doc/korvan-memo/changelog.gz
             (cd "$source" && find Data -type f | sed 's|^|usr/share/korvan-memo/|')
         } | sort
     )
@@ -103,7 +106,7 @@ contents() {
     local rmse
     rmse=$(rmse_of "$scratch/svg-white.png" "$scratch/png-white.png")
     echo "scalable icon against the bitmap icon: normalised RMSE $rmse"
-    awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.12) }' || fail "the scalable icon does not look like the bitmap icon (RMSE $rmse)"
+    awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.06) }' || fail "the scalable icon does not look like the bitmap icon (RMSE $rmse)"
 }
 
 # ---------------------------------------------------------------- control
@@ -139,29 +142,33 @@ EOF
         grep -qx "$need" <<<"$names" || fail "Depends lacks $need"
     done
     # Every library the program links must come from a package it depends on.
-    local program=$root/usr/lib/korvan-memo/korvan-memo lib path pkg
+    # Every library the program links must come from a package it depends
+    # on. One dpkg query for all of them: each query reads the whole database.
+    local program=$root/usr/lib/korvan-memo/korvan-memo lib path real
+    local -A path_of=()
+    local -a candidates=()
     ldd "$program" >"$scratch/ldd.txt"
     for lib in $(readelf -d "$program" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
         path=$(awk -v l="$lib" '$1 == l && $2 == "=>" && !found { print $3; found = 1 }' "$scratch/ldd.txt")
         [ -n "$path" ] || fail "linked library $lib is not installed here"
-        pkg=$(owner_of "$path") || fail "no installed package owns $path ($lib)"
+        path_of[$lib]=$path
+        real=$(readlink -f "$path")
+        # A merged /usr gives every library file two names; dpkg knows one.
+        candidates+=("$path" "$real" "${path#/usr}" "${real#/usr}" "/usr$path" "/usr$real")
+    done
+    dpkg -S "${candidates[@]}" >"$scratch/owners.txt" 2>/dev/null || true
+    local pkg
+    for lib in "${!path_of[@]}"; do
+        path=${path_of[$lib]}
+        real=$(readlink -f "$path")
+        pkg=$(awk -v a="$path" -v b="$real" -v c="${path#/usr}" -v d="${real#/usr}" -v e="/usr$path" -v f="/usr$real" '
+            { file = $NF; sub(/:.*/, "", $1) }
+            !found && (file == a || file == b || file == c || file == d || file == e || file == f) { print $1; found = 1 }
+        ' "$scratch/owners.txt")
+        [ -n "$pkg" ] || fail "no installed package owns $path ($lib)"
         grep -qx "$pkg" <<<"$names" || fail "$lib comes from $pkg, which Depends does not name"
+        echo "$lib: $pkg"
     done
-}
-
-# The package that owns a library file, under any of the names that a
-# merged /usr gives it.
-owner_of() {
-    local real candidate owner
-    real=$(readlink -f "$1")
-    for candidate in "$1" "$real" "${1#/usr}" "${real#/usr}" "/usr$1" "/usr$real"; do
-        if owner=$(dpkg -S "$candidate" 2>/dev/null); then
-            owner=${owner%%$'\n'*}
-            echo "${owner%%:*}"
-            return 0
-        fi
-    done
-    return 1
 }
 
 # ---------------------------------------------------------------- metadata
@@ -171,7 +178,9 @@ metadata() {
     local desktop=$root/usr/share/applications/$app_id.desktop
     local metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
-    appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects $metainfo"
+    # validate-tree also checks that the metainfo's desktop entry is there.
+    # Offline, because the screenshot's address is a placeholder.
+    appstreamcli validate-tree --no-net --pedantic "$root/usr" || fail "appstreamcli rejects $metainfo"
 
     local key want
     while IFS='|' read -r key want; do
@@ -203,7 +212,8 @@ stop_processes() {
 # Catches: a launcher that does not find the program or its data when
 # started from elsewhere through the PATH and a symbolic link, a program
 # that does not start on X, a start window of the wrong size, and an error
-# box (a missing picture) in place of the start window.
+# box (a missing picture) in place of the start window, and windows whose
+# class the desktop entry does not name (the dock would not match them).
 launch() {
     local source=$1
     local run=$scratch/launch
@@ -257,6 +267,12 @@ launch() {
     [ "$w" -eq 388 ] || fail "start window is $w wide, expected 388"
     [ "$h" -ge 255 ] && [ "$h" -le 270 ] || fail "start window is $h high, expected 243 plus a menu bar"
 
+    local class want_class
+    class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+    want_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$app_id.desktop")
+    [ -n "$class" ] && [ "$class" = "$want_class" ] ||
+        fail "window class '$class' is not the desktop entry's StartupWMClass '$want_class'"
+
     "$im/import" -window root -crop "${w}x${h}+${x}+${y}" +repage "$run/start.png"
     local menu=$((h - 243))
 
@@ -271,7 +287,7 @@ launch() {
         "$im/convert" "$run/expected.png" -crop "$region" +repage "$run/want-part.png"
         rmse=$(rmse_of "$run/got-part.png" "$run/want-part.png")
         echo "background region $region: normalised RMSE $rmse"
-        awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.06) }' ||
+        awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.005) }' ||
             fail "region $region of the start window does not show the background (RMSE $rmse); see $run/start.png"
     done
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended after showing its window"
