@@ -4,6 +4,7 @@
 
 #include "SoundOutput.h"
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -22,6 +23,15 @@ public:
     void Play();
     void Close();
     bool IsOpen() const { return open_; }
+
+    // Decodes a sound held in memory exactly as Open decodes a file, with
+    // the same checks and the same errors.
+    static Sound Decode(const unsigned char* data, size_t size);
+
+    // A click is a short sound: anything longer is refused rather than read
+    // into memory and played for minutes.
+    static constexpr long long MaxFrames = 60LL * 192000;
+    static constexpr int MaxChannels = 8;
 
 private:
     Sound sound_;

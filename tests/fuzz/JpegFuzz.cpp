@@ -1,0 +1,59 @@
+// Fuzz target for the picture loader: any bytes either decode into a picture
+// within the size limits or fail with the decoder's "JPEG error #n".
+#include "platform/Error.h"
+#include "platform/JpegImage.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+using platform::JpegImage;
+
+namespace {
+
+// "JPEG error #n" with n one of the decoder's message codes.
+bool isJpegError(const std::string& text)
+{
+    const std::string prefix = "JPEG error #";
+    if (text.compare(0, prefix.size(), prefix) != 0 || text.size() == prefix.size())
+        return false;
+    int n = 0;
+    for (size_t i = prefix.size(); i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || n > 1000)
+            return false;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n > 0 && n < JMSG_LASTMSGCODE;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    try {
+        const QImage picture = JpegImage::Decode(data, size);
+        if (picture.isNull() || picture.format() != QImage::Format_RGB888 || picture.width() > JpegImage::MaxSide ||
+            picture.height() > JpegImage::MaxSide ||
+            static_cast<long long>(picture.width()) * picture.height() > JpegImage::MaxPixels)
+            std::abort();
+        // Read every row, so that a row the decoder left short is noticed.
+        unsigned sum = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const uchar* row = picture.constScanLine(y);
+            for (int x = 0; x < picture.width() * 3; ++x)
+                sum += row[x];
+        }
+        volatile unsigned sink = sum;
+        (void)sink;
+    } catch (const platform::Error& e) {
+        if (!isJpegError(e.what()))
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,424 @@
+// Every data file broken in every way, at the moment the program reads it:
+// the error text must be exact, the program must go on, and play must be able
+// to continue the way a failed load leaves it. Catches loaders that crash or
+// hang on bad input, wrong or missing error texts, and handlers that leave
+// the game stuck (an attempt that is never judged, a card that can't be
+// clicked again) after a failure.
+#include "support/Program.h"
+
+#include "platform/Paths.h"
+
+#include <QImage>
+
+#include <jerror.h>
+
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// The decoder numbers the player sees in "JPEG error #n".
+static_assert(JERR_IMAGE_TOO_BIG == 41);
+static_assert(JERR_INPUT_EMPTY == 42);
+static_assert(JERR_NO_SOI == 53);
+static_assert(JWRN_JPEG_EOF == 120);
+
+namespace {
+
+enum class Breakage {
+    Missing,
+    Empty,
+    Truncated,   // the first half of the file
+    Garbage,     // bytes that are no known format
+    OtherKind,   // the click sound under a picture's name, a picture under the sound's
+    HugeHeader,  // a JPEG whose frame header declares 65000 x 65000 pixels
+};
+
+// When the program reads the file.
+enum class Moment {
+    StartUp,      // the start window's constructor
+    NewGameEasy,  // the start button with "Leicht"
+    NewGameHard,  // the start button with "Schwer"
+    FaceClick,    // a click on the odd card of the face's pair
+    Covering,     // a missed attempt turned back
+    ClickSound,   // the click of every turned card and of the judgement
+};
+
+struct Case {
+    std::string file;  // the program's path
+    Moment moment;
+    Breakage breakage;
+};
+
+const char* const backL = "Data\\Pics\\Back\\backL.jpg";
+const char* const backS = "Data\\Pics\\Back\\backS.jpg";
+const char* const backR = "Data\\Pics\\Back\\backR_1.jpg";
+const char* const cardBack = "Data\\Pics\\leer.jpg";
+const char* const click = "Data\\Sound\\Click.wav";
+
+std::string facePath(int pair)
+{
+    return std::string("Data\\Pics\\Produkte\\") + (pair < 10 ? "0" : "") + std::to_string(pair) + ".jpg";
+}
+
+bool isSound(const std::string& file) { return file == click; }
+
+std::vector<Case> allCases()
+{
+    const Breakage pictureBreakages[] = {Breakage::Missing, Breakage::Empty, Breakage::Truncated,
+                                         Breakage::Garbage, Breakage::OtherKind, Breakage::HugeHeader};
+    struct Read {
+        std::string file;
+        Moment moment;
+    };
+    std::vector<Read> reads = {
+        {backL, Moment::StartUp},     {backL, Moment::NewGameEasy},    {backR, Moment::NewGameEasy},
+        {cardBack, Moment::NewGameEasy}, {backS, Moment::NewGameHard}, {backR, Moment::NewGameHard},
+        {cardBack, Moment::NewGameHard}, {cardBack, Moment::Covering},
+    };
+    for (int k = 1; k <= 18; ++k)
+        reads.push_back({facePath(k), Moment::FaceClick});
+
+    std::vector<Case> cases;
+    for (const Read& r : reads)
+        for (Breakage b : pictureBreakages)
+            cases.push_back({r.file, r.moment, b});
+    for (Breakage b : {Breakage::Missing, Breakage::Empty, Breakage::Truncated, Breakage::Garbage, Breakage::OtherKind})
+        cases.push_back({click, Moment::ClickSound, b});
+    return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.file << " moment " << static_cast<int>(c.moment) << " breakage " << static_cast<int>(c.breakage);
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    static const char* const moments[] = {"StartUp", "NewGameEasy", "NewGameHard", "FaceClick", "Covering", "ClickSound"};
+    static const char* const breakages[] = {"Missing", "Empty", "Truncated", "Garbage", "OtherKind", "HugeHeader"};
+    std::string file = fs::path(platform::HostPath(info.param.file)).filename().string();
+    for (char& c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return file + "_" + moments[static_cast<int>(info.param.moment)] + "_" +
+           breakages[static_cast<int>(info.param.breakage)];
+}
+
+std::vector<char> readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& p, const std::vector<char>& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+class DataMatrix : public ProgramTest, public ::testing::WithParamInterface<Case> {
+protected:
+    fs::path HostFile() const { return Scratch() / platform::HostPath(GetParam().file); }
+    fs::path Original() const { return fs::path(KORVAN_DATA_DIR).parent_path() / platform::HostPath(GetParam().file); }
+
+    void Damage()
+    {
+        const Case& c = GetParam();
+        switch (c.breakage) {
+        case Breakage::Missing:
+            Break(c.file, ::Damage::Missing);
+            break;
+        case Breakage::Empty:
+            Break(c.file, ::Damage::Empty);
+            break;
+        case Breakage::Truncated:
+            Break(c.file, ::Damage::Truncated);
+            break;
+        case Breakage::Garbage:
+            Break(c.file, ::Damage::Garbage);
+            break;
+        case Breakage::OtherKind: {
+            const char* other = isSound(c.file) ? "Pics/leer.jpg" : "Sound/Click.wav";
+            writeAll(HostFile(), readAll(fs::path(KORVAN_DATA_DIR) / other));
+            break;
+        }
+        case Breakage::HugeHeader: {
+            std::vector<char> bytes = readAll(HostFile());
+            bool patched = false;
+            // The first start-of-frame marker: length (2), precision (1),
+            // then height and width, big-endian.
+            for (size_t i = 2; i + 9 < bytes.size() && !patched; ++i) {
+                const auto b = static_cast<unsigned char>(bytes[i + 1]);
+                if (static_cast<unsigned char>(bytes[i]) == 0xFF && (b == 0xC0 || b == 0xC1 || b == 0xC2)) {
+                    for (size_t at : {i + 5, i + 7}) {
+                        bytes[at] = static_cast<char>(0xFD);  // 65000 = 0xFDE8
+                        bytes[at + 1] = static_cast<char>(0xE8);
+                    }
+                    patched = true;
+                }
+            }
+            ASSERT_TRUE(patched) << "no frame header in " << HostFile();
+            writeAll(HostFile(), bytes);
+            break;
+        }
+        }
+    }
+
+    void Restore() { fs::copy_file(Original(), HostFile(), fs::copy_options::overwrite_existing); }
+
+    // The exact message of the failure; empty when the file still loads.
+    std::string ExpectedError() const
+    {
+        const Case& c = GetParam();
+        if (c.breakage == Breakage::Missing && !isSound(c.file))
+            return "Cannot open file \"" + HostFile().string() + "\". No such file or directory";
+        if (isSound(c.file)) {
+            switch (c.breakage) {
+            case Breakage::Missing:
+                return "System error : No such file or directory.";
+            case Breakage::Truncated:
+                return "";  // a short sound, still a sound
+            default:
+                return "Format not recognised.";
+            }
+        }
+        switch (c.breakage) {
+        case Breakage::Empty:
+            return "JPEG error #42";
+        case Breakage::Truncated:
+            return "JPEG error #120";
+        case Breakage::HugeHeader:
+            return "JPEG error #41";
+        default:
+            return "JPEG error #53";
+        }
+    }
+
+    void AfterStartUp();
+    void AtNewGame(bool easy);
+    void AtFaceClick();
+    void AtCovering();
+    void AtClickSound();
+};
+
+// backL.jpg at start-up: the start window's constructor fails, nothing else
+// is created; with the file back, the program starts and deals.
+void DataMatrix::AfterStartUp()
+{
+    Damage();
+    EXPECT_FALSE(CreateWindows());
+    EXPECT_EQ(errors, std::vector<std::string>{ExpectedError()});
+    EXPECT_EQ(Begin, nullptr);
+    EXPECT_EQ(Game, nullptr);
+    EXPECT_EQ(Info, nullptr);
+    EXPECT_EQ(Highscore, nullptr);
+    EXPECT_EQ(Help, nullptr);
+
+    Restore();
+    StartGame(true);
+    EXPECT_EQ(errors.size(), 1u);
+    ExpectInvariants();
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_FALSE(Game->Card(n).Image().isNull()) << "card " << n;
+}
+
+// A background or the card back during a new game: the game stops at that
+// load with the earlier steps done, the clock still runs, and once the file
+// is back "Neues Spiel" deals a whole board.
+void DataMatrix::AtNewGame(bool easy)
+{
+    const std::string file = GetParam().file;
+    ASSERT_TRUE(CreateWindows());
+    app->MainForm()->Show();
+    if (!easy)
+        Begin->schwer.Click();
+    Damage();
+    Begin->BtBtn_Game.Click();
+
+    EXPECT_EQ(errors, std::vector<std::string>{ExpectedError()});
+    EXPECT_TRUE(Game->Visible());
+    EXPECT_FALSE(Begin->Visible());
+    EXPECT_TRUE(Game->tm_Timer.Enabled());
+    const bool board = file == cardBack;
+    EXPECT_EQ(Game->img_BackGame.Image().isNull(), !(board || file == backR));
+    EXPECT_EQ(Game->img_BackRight.Image().isNull(), !board);
+    if (board) {
+        // Card 1 got its cell, then its back failed: no further card is dealt.
+        EXPECT_LT(cellCol[0], easy ? 4 : 6);
+        for (int n = 2; n <= 36; ++n)
+            EXPECT_EQ(cellCol[n - 1], 999) << "card " << n;
+    }
+    for (int n = 1; n <= 36; ++n)
+        EXPECT_TRUE(Game->Card(n).Image().isNull()) << "card " << n;
+
+    // Later handlers still run.
+    Advance(3);
+    Tick();
+    EXPECT_EQ(Game->lbl_Time.Caption(), "3");
+
+    Restore();
+    Game->game.Click();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(easyMode, easy);
+    ExpectInvariants();
+    for (int n = 1; n <= (easy ? 16 : 36); ++n)
+        EXPECT_FALSE(Game->Card(n).Image().isNull()) << "card " << n;
+    EXPECT_FALSE(Game->img_BackGame.Image().isNull());
+    EXPECT_FALSE(Game->img_BackRight.Image().isNull());
+}
+
+// A face while one card of the attempt is open: the click changes nothing,
+// the card stays face down and can be clicked again; with the file back the
+// attempt goes on to its judgement.
+void DataMatrix::AtFaceClick()
+{
+    const int pair = std::stoi(fs::path(platform::HostPath(GetParam().file)).stem().string());
+    const bool easy = pair <= 8;
+    StartGame(easy);
+    ASSERT_TRUE(errors.empty());
+    const int other = pair % (easy ? 8 : 18) + 1;
+    const int card = 2 * pair - 1;
+    Damage();
+
+    Tick();
+    ClickCard(2 * other);
+    ASSERT_EQ(openCount, 1);
+    const QImage back = Game->Card(card).Image();
+    for (int time = 1; time <= 2; ++time) {
+        ClickCard(card);
+        EXPECT_EQ(errors, std::vector<std::string>(time, ExpectedError()));
+        EXPECT_EQ(openCount, 1);
+        EXPECT_EQ(oddPick, 0);
+        EXPECT_EQ(evenPick, other);
+        EXPECT_FALSE(faceUp[card - 1]);
+        EXPECT_FALSE(awaitingJudge);
+        EXPECT_TRUE(Game->Card(card).Enabled());
+        EXPECT_TRUE(Game->Card(card).Image() == back);
+        EXPECT_EQ(sound.plays, 1);
+        ExpectInvariants();
+    }
+
+    Restore();
+    ClickCard(card);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(openCount, 2);
+    EXPECT_TRUE(awaitingJudge);
+    EXPECT_FALSE(Game->Card(card).Image() == back);
+    Advance(2);
+    Tick();
+    EXPECT_EQ(attempts, 1.0);
+    EXPECT_EQ(openCount, 0);
+    EXPECT_EQ(errors.size(), 2u);
+    ExpectInvariants();
+}
+
+// The card back while a miss is turned back: one report, the attempt is
+// still counted and ended, no face stays visible, and both cards can be
+// turned again.
+void DataMatrix::AtCovering()
+{
+    StartGame(true);
+    ASSERT_TRUE(errors.empty());
+    Damage();
+    Tick();
+    ClickCard(1);
+    ClickCard(3);
+    const QImage face1 = Game->Card(1).Image();
+    const QImage face3 = Game->Card(3).Image();
+    Advance(2);
+    Tick();
+
+    EXPECT_EQ(errors, std::vector<std::string>{ExpectedError()});
+    EXPECT_EQ(attempts, 1.0);
+    EXPECT_EQ(score, 0.0);
+    EXPECT_EQ(openCount, 0);
+    EXPECT_FALSE(awaitingJudge);
+    EXPECT_TRUE(Game->Card(1).Enabled());
+    EXPECT_TRUE(Game->Card(3).Enabled());
+    EXPECT_FALSE(Game->Card(1).Image() == face1);
+    EXPECT_FALSE(Game->Card(3).Image() == face3);
+    ExpectInvariants();
+
+    Restore();
+    Attempt(1, 3);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(attempts, 2.0);
+    EXPECT_TRUE(Game->Card(1).Image() == Game->Card(5).Image());
+    EXPECT_TRUE(Game->Card(3).Image() == Game->Card(5).Image());
+    ExpectInvariants();
+}
+
+// The click sound: each play reports, but the turned cards are counted and
+// the attempt still reaches its judgement.
+void DataMatrix::AtClickSound()
+{
+    StartGame(true);
+    ASSERT_TRUE(errors.empty());
+    Damage();
+    const std::string expected = ExpectedError();
+    const size_t perPlay = expected.empty() ? 0 : 1;
+
+    Tick();
+    ClickCard(1);
+    EXPECT_EQ(errors, std::vector<std::string>(perPlay, expected));
+    EXPECT_EQ(openCount, 1);
+    EXPECT_TRUE(faceUp[0]);
+    EXPECT_FALSE(Game->Card(1).Enabled());
+    ClickCard(3);
+    EXPECT_EQ(errors, std::vector<std::string>(2 * perPlay, expected));
+    EXPECT_EQ(openCount, 2);
+    EXPECT_TRUE(awaitingJudge);
+    Advance(2);
+    Tick();
+    EXPECT_EQ(errors, std::vector<std::string>(3 * perPlay, expected));
+    EXPECT_EQ(attempts, 1.0);
+    EXPECT_EQ(openCount, 0);
+    ExpectInvariants();
+    EXPECT_EQ(sound.plays, expected.empty() ? 3 : 0);
+    const size_t shortFrames = sound.lastFrames;
+
+    Restore();
+    Attempt(1, 2);
+    EXPECT_EQ(errors.size(), 3 * perPlay);
+    EXPECT_EQ(sound.plays, expected.empty() ? 6 : 3);
+    EXPECT_EQ(pairsFound, 1);
+    ExpectInvariants();
+    if (expected.empty()) {
+        // What is left of the file still plays, shorter than the whole click.
+        EXPECT_GT(shortFrames, 0u);
+        EXPECT_LT(shortFrames, sound.lastFrames);
+    }
+}
+
+TEST_P(DataMatrix, FailsWithTheExactTextAndPlayGoesOn)
+{
+    switch (GetParam().moment) {
+    case Moment::StartUp:
+        AfterStartUp();
+        break;
+    case Moment::NewGameEasy:
+        AtNewGame(true);
+        break;
+    case Moment::NewGameHard:
+        AtNewGame(false);
+        break;
+    case Moment::FaceClick:
+        AtFaceClick();
+        break;
+    case Moment::Covering:
+        AtCovering();
+        break;
+    case Moment::ClickSound:
+        AtClickSound();
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, DataMatrix, ::testing::ValuesIn(allCases()), caseName);
