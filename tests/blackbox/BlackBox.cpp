@@ -1,0 +1,452 @@
+// The black-box fixture and the player.
+#include "BlackBox.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Client sizes of the windows this player knows: the start window, and the
+// game window as a new game sizes it (outer 476 × 561 or 711 × 785 less the
+// nominal frame, caption and menu line).
+constexpr int StartClientWidth = 388;
+constexpr int StartClientHeight = 243;
+constexpr int EasyClientWidth = 470, EasyClientHeight = 516;
+constexpr int HardClientWidth = 705, HardClientHeight = 740;
+
+std::string rectText(const QRect& r)
+{
+    std::ostringstream s;
+    s << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+    return s.str();
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+QRect Board::TraySlot(int n) const
+{
+    const int perColumn = easy ? 4 : 9;
+    const int column = (n - 1) / perColumn;
+    const int row = (n - 1) % perColumn;
+    const int x = (easy ? 489 : 724) + 75 * column;
+    return QRect(client.x() + x, client.y() + 10 + 70 * row, 60, 60);
+}
+
+int Board::WidthFor(int n) const
+{
+    const bool secondColumn = n > (easy ? 4 : 9);
+    const int outer = easy ? (secondColumn ? 641 : 565) : (secondColumn ? 875 : 800);
+    return outer - 6;
+}
+
+void BlackBoxTest::SetUp()
+{
+    server_ = std::make_unique<XServer>();
+    screen_ = std::make_unique<Desktop>(server_->Display());
+    looks_ = std::make_unique<Looks>(DataSource());
+}
+
+void BlackBoxTest::TearDown()
+{
+    if (game_ && HasFailure()) {
+        game_->KeepFiles();
+        std::cout << "scratch folder kept: " << game_->WorkDir().parent_path().string() << "\nprogram's stderr:\n"
+                  << game_->Stderr() << std::endl;
+    }
+    game_.reset();
+    screen_.reset();
+    server_.reset();
+}
+
+void BlackBoxTest::Launch(GameProcess::Options options)
+{
+    game_ = std::make_unique<GameProcess>(server_->Display(), std::move(options));
+}
+
+void BlackBoxTest::Fail(const std::string& what)
+{
+    std::ostringstream msg;
+    msg << what;
+    if (screen_) {
+        msg << "\n" << screen_->Describe();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fs::path dir = KORVAN_BB_FAILURES;
+        fs::create_directories(dir);
+        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "blackbox";
+        std::replace(name.begin(), name.end(), '/', '_');
+        const fs::path shot = dir / (name + "-" + std::to_string(++shots_) + ".png");
+        if (screen_->GrabAll().save(QString::fromStdString(shot.string())))
+            msg << "\nscreenshot: " << shot.string();
+    }
+    if (game_ && !game_->Running())
+        msg << "\nthe program has ended (exit code " << game_->WaitForExit(0ms).value_or(-1) << ")";
+    throw std::runtime_error(msg.str());
+}
+
+bool BlackBoxTest::Poll(std::chrono::milliseconds bound, const std::function<bool()>& done)
+{
+    const auto deadline = Clock::now() + bound;
+    for (;;) {
+        if (done())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(15ms);
+    }
+}
+
+void BlackBoxTest::Settle() { std::this_thread::sleep_for(150ms); }
+
+std::vector<TopLevel> BlackBoxTest::Named(const std::string& name)
+{
+    std::vector<TopLevel> found;
+    for (const auto& t : screen_->Windows())
+        if (t.name == name)
+            found.push_back(t);
+    return found;
+}
+
+TopLevel BlackBoxTest::WaitForWindow(const std::string& name, std::chrono::milliseconds bound,
+                                     const std::function<bool(const TopLevel&)>& also, const std::string& what)
+{
+    TopLevel hit;
+    const bool ok = Poll(bound, [&] {
+        for (const auto& t : Named(name))
+            if (!also || also(t)) {
+                hit = t;
+                return true;
+            }
+        return false;
+    });
+    if (!ok)
+        Fail("expected a window \"" + name + "\"" + (what.empty() ? "" : " (" + what + ")") + " within "
+             + std::to_string(bound.count()) + " ms; it did not appear");
+    return hit;
+}
+
+void BlackBoxTest::WaitUntilUnmapped(unsigned long id, const std::string& what, std::chrono::milliseconds bound)
+{
+    const bool gone = Poll(bound, [&] {
+        for (const auto& t : screen_->TopLevels())
+            if (t.id == id && t.mapped)
+                return false;
+        return true;
+    });
+    if (!gone)
+        Fail("expected " + what + " to disappear within " + std::to_string(bound.count()) + " ms; it is still shown");
+}
+
+TopLevel BlackBoxTest::WaitForStartWindow()
+{
+    const TopLevel start = WaitForWindow("Korvan-Memo", 15s, [](const TopLevel& t) {
+        return t.rect.topLeft() == QPoint(200, 200);
+    }, "the start window at 200,200");
+    menuHeight = start.rect.height() - StartClientHeight;
+    if (start.rect.width() != StartClientWidth || menuHeight < 15 || menuHeight > 30)
+        Fail("expected the start window's client area 388 x 243 below a menu bar of 15 to 30 px; the window is "
+             + rectText(start.rect));
+    Settle();
+    // Its client area shows the background picture stretched to 400 x 300;
+    // the strip left of the logo and the buttons is nothing else.
+    const QImage strip = screen_->Grab(QRect(200, 200 + menuHeight, 60, StartClientHeight));
+    const double d = Difference(strip, looks_->StartBackground().copy(0, 0, 60, StartClientHeight));
+    if (d >= SamePicture)
+        Fail("expected the start window to show its background picture; the difference is " + std::to_string(d));
+    return start;
+}
+
+TopLevel BlackBoxTest::PressStart(const TopLevel& start)
+{
+    screen_->Click(start.rect.topLeft() + QPoint(72 + 122, menuHeight + 120 + 17));
+    const TopLevel game = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
+        return t.id != start.id && t.rect == QRect(100, 0, EasyClientWidth, EasyClientHeight + menuHeight);
+    }, "the game window at 100,0 with an easy board, after \"Starten\"");
+    WaitUntilUnmapped(start.id, "the start window after \"Starten\"");
+    const auto shown = screen_->Windows();
+    if (shown.size() != 1)
+        Fail("expected only the game window after \"Starten\"");
+    Settle();
+    return game;
+}
+
+void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int items, const std::string& what)
+{
+    // A menu's popup opens right below the menu bar, inside the window's width.
+    auto popup = [&](int notAtX) -> std::optional<TopLevel> {
+        for (const auto& t : screen_->TopLevels())
+            if (t.mapped && t.popup && std::abs(t.rect.y() - (window.rect.y() + menuHeight)) <= 4
+                && t.rect.x() >= window.rect.x() && t.rect.x() < window.rect.right() && t.rect.x() != notAtX)
+                return t;
+        return std::nullopt;
+    };
+    std::optional<TopLevel> open;
+    // The first title sits at the left end of the bar; the others are
+    // reached with the arrow key, which does not depend on the font.
+    screen_->Click(window.rect.topLeft() + QPoint(20, menuHeight / 2));
+    if (!Poll(3s, [&] { return (open = popup(-1)).has_value(); }))
+        Fail("expected the menu \"Spiel\" to open for " + what);
+    for (int i = 0; i < title; ++i) {
+        const int x = open->rect.x();
+        screen_->Key("Right");
+        if (!Poll(3s, [&] { return (open = popup(x)).has_value(); }))
+            Fail("expected the next menu to open with the right arrow key, for " + what);
+    }
+    Settle();
+    const QRect r = open->rect;
+    screen_->Click(QPoint(r.center().x(), r.y() + (2 * item + 1) * r.height() / (2 * items)));
+    if (!Poll(3s, [&] { return !popup(-1).has_value(); }))
+        Fail("expected the menu to close after choosing " + what);
+}
+
+void BlackBoxTest::ExpectCleanExit(const std::string& after, std::chrono::milliseconds bound)
+{
+    const auto code = game_->WaitForExit(bound);
+    if (!code)
+        Fail("expected the program to end " + after + " within " + std::to_string(bound.count())
+             + " ms; it still runs");
+    if (*code != 0)
+        Fail("expected exit code 0 " + after + "; it was " + std::to_string(*code) + "; stderr:\n" + game_->Stderr());
+}
+
+Looks::Seen BlackBoxTest::Look(const QRect& cell) { return looks_->Card(screen_->Grab(cell)); }
+
+Board BlackBoxTest::FindBoard(const TopLevel& gameWindow, bool easy)
+{
+    Board b;
+    b.easy = easy;
+    b.grid = easy ? 4 : 6;
+    b.pairs = easy ? 8 : 18;
+    b.window = gameWindow;
+    const QSize expected = easy ? QSize(EasyClientWidth, EasyClientHeight + menuHeight)
+                                : QSize(HardClientWidth, HardClientHeight + menuHeight);
+    if (gameWindow.rect.size() != expected || gameWindow.rect.topLeft() != QPoint(100, 0))
+        Fail("expected the game window at 100,0 with size " + std::to_string(expected.width()) + "x"
+             + std::to_string(expected.height()) + "; it is " + rectText(gameWindow.rect));
+    b.client = gameWindow.rect.topLeft() + QPoint(0, menuHeight);
+    for (int i = 0; i < b.grid * b.grid; ++i)
+        b.cells.push_back(QRect(b.client.x() + 10 + 117 * (i % b.grid), b.client.y() + 10 + 117 * (i / b.grid), 100, 100));
+    // Every cell of a fresh deal holds a card face down.
+    std::string bad;
+    const bool ok = Poll(3s, [&] {
+        bad.clear();
+        for (size_t i = 0; i < b.cells.size(); ++i) {
+            const auto seen = Look(b.cells[i]);
+            if (seen.kind != Looks::Seen::Back)
+                bad += "\n  cell " + std::to_string(i) + ": " + seen.Text();
+        }
+        return bad.empty();
+    });
+    if (!ok)
+        Fail("expected a card back on every cell of the new board:" + bad);
+    return b;
+}
+
+int BlackBoxTest::TurnCard(const Board& board, int cell)
+{
+    screen_->Click(board.cells[cell].center());
+    Looks::Seen seen;
+    if (!Poll(3s, [&] { return (seen = Look(board.cells[cell])).kind == Looks::Seen::Face; }))
+        Fail("expected cell " + std::to_string(cell) + " to show a face after its click; it shows " + seen.Text());
+    if (seen.pair > board.pairs)
+        Fail("cell " + std::to_string(cell) + " shows face " + std::to_string(seen.pair) + ", which is not dealt in a game of "
+             + std::to_string(board.pairs) + " pairs");
+    return seen.pair;
+}
+
+int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
+{
+    enum State { Unknown, Known, Gone };
+    struct Cell {
+        State state = Unknown;
+        int pair = 0;
+    };
+    std::vector<Cell> cells(board.cells.size());
+    const QImage& background = looks_->BoardBackground(board.easy);
+    auto onBoard = [&](int i) {  // the background under cell i, in client coordinates
+        return background.copy(board.cells[i].translated(-board.client));
+    };
+    auto remember = [&](int i, int pair) {
+        if (cells[i].state == Known && cells[i].pair != pair)
+            Fail("cell " + std::to_string(i) + " showed face " + std::to_string(cells[i].pair) + " before and face "
+                 + std::to_string(pair) + " now");
+        int others = 0;
+        for (size_t j = 0; j < cells.size(); ++j)
+            if (static_cast<int>(j) != i && cells[j].state != Unknown && cells[j].pair == pair)
+                ++others;
+        if (others > 1)
+            Fail("face " + std::to_string(pair) + " appeared on more than two cells");
+        cells[i] = {Known, pair};
+    };
+    auto firstUnknown = [&](int besides, int besides2 = -1) {
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].state == Unknown && static_cast<int>(i) != besides && static_cast<int>(i) != besides2)
+                return static_cast<int>(i);
+        return -1;
+    };
+    auto currentWindow = [&]() -> TopLevel {
+        for (const auto& t : screen_->TopLevels())
+            if (t.id == board.window.id)
+                return t;
+        Fail("the game window has gone");
+    };
+
+    int found = 0;
+    int attempts = 0;
+    bool thirdClickDue = checks.thirdClick;
+    std::set<int> widthsSeen;
+    std::vector<double> delays;
+    while (found < board.pairs) {
+        if (attempts > 4 * board.pairs)
+            Fail("no end after " + std::to_string(attempts) + " attempts");
+        // A pair already known is taken; otherwise an unknown card is
+        // turned and then its partner, if it was seen, or another unknown.
+        int a = -1, b = -1;
+        for (size_t i = 0; i < cells.size() && a < 0; ++i)
+            for (size_t j = i + 1; j < cells.size(); ++j)
+                if (cells[i].state == Known && cells[j].state == Known && cells[i].pair == cells[j].pair) {
+                    a = static_cast<int>(i);
+                    b = static_cast<int>(j);
+                    break;
+                }
+        if (a < 0) {
+            a = firstUnknown(-1);
+            if (a < 0)
+                Fail("no card left to turn, but only " + std::to_string(found) + " pairs found");
+        }
+        const int pa = TurnCard(board, a);
+        remember(a, pa);
+        if (b < 0) {
+            for (size_t j = 0; j < cells.size(); ++j)
+                if (static_cast<int>(j) != a && cells[j].state == Known && cells[j].pair == pa)
+                    b = static_cast<int>(j);
+            if (b < 0)
+                b = firstUnknown(a);
+        }
+        const int pb = TurnCard(board, b);
+        remember(b, pb);
+        const auto secondFace = Clock::now();
+
+        if (thirdClickDue) {
+            // Two cards are open: a third click must change nothing.
+            thirdClickDue = false;
+            const int c = firstUnknown(a, b);
+            screen_->Click(board.cells[c].center());
+            Looks::Seen seen;
+            const bool turned = Poll(400ms, [&] { return (seen = Look(board.cells[c])).kind != Looks::Seen::Back; });
+            if (turned)
+                Fail("expected a third card clicked while two are open to stay face down; it shows " + seen.Text());
+        }
+
+        // The judgement: both cards change together, to backs after a miss,
+        // to the bare board after a found pair.
+        enum Outcome { Open, Covered, Taken, Odd };
+        auto outcomeOf = [&](int cell, int pair) {
+            const QImage img = screen_->Grab(board.cells[cell]);
+            const auto seen = looks_->Card(img);
+            if (seen.kind == Looks::Seen::Face && seen.pair == pair)
+                return Open;
+            if (seen.kind == Looks::Seen::Back)
+                return Covered;
+            if (Difference(img, onBoard(cell)) < SamePicture)
+                return Taken;
+            return Odd;
+        };
+        Outcome oa = Open, ob = Open, last = Open;
+        int stable = 0;
+        const bool judged = Poll(6s, [&] {
+            widthsSeen.insert(currentWindow().rect.width());
+            oa = outcomeOf(a, pa);
+            ob = outcomeOf(b, pb);
+            if (oa == Open || ob == Open || oa != ob) {
+                stable = 0;
+                return false;
+            }
+            stable = (oa == last) ? stable + 1 : 1;
+            last = oa;
+            return stable >= 2;
+        });
+        const double delay = seconds(Clock::now() - secondFace);
+        ++attempts;
+        const char* names[] = {"still open", "face down", "taken off the board", "something else"};
+        if (!judged)
+            Fail("expected both cards of the attempt (cells " + std::to_string(a) + ", " + std::to_string(b)
+                 + ") to be judged within 6 s; they are " + names[oa] + " and " + names[ob]);
+        delays.push_back(delay);
+        if (delay < 0.8)
+            Fail("expected the judgement one to two seconds after the second card; it came after "
+                 + std::to_string(delay) + " s");
+        const bool pairExpected = pa == pb;
+        if (pairExpected != (oa == Taken))
+            Fail(std::string("faces ") + std::to_string(pa) + " and " + std::to_string(pb) + " were judged: the cards are "
+                 + names[oa]);
+        if (!pairExpected)
+            continue;
+
+        cells[a].state = cells[b].state = Gone;
+        ++found;
+        // The odd card of the pair appears at 60 x 60 in the next tray slot,
+        // and the window widens step by step until the slot is inside it.
+        const QRect slot = board.TraySlot(found);
+        const int target = board.WidthFor(found);
+        TopLevel w;
+        double slotDiff = 255;
+        const bool shown = Poll(3s, [&] {
+            w = currentWindow();
+            widthsSeen.insert(w.rect.width());
+            slotDiff = Difference(screen_->Grab(slot), looks_->TrayFace(pa));
+            return w.rect.width() == target && slotDiff < SamePicture;
+        });
+        if (!shown)
+            Fail("expected found pair " + std::to_string(found) + " (face " + std::to_string(pa) + ") in its tray slot "
+                 + rectText(slot) + " and the window " + std::to_string(target) + " px wide; the window is "
+                 + rectText(w.rect) + ", the slot differs from the face by " + std::to_string(slotDiff));
+        if (w.rect.topLeft() != board.window.rect.topLeft() || w.rect.height() != board.window.rect.height())
+            Fail("expected the game window to keep its place and height while it widens; it is " + rectText(w.rect));
+        if (*widthsSeen.rbegin() > target)
+            Fail("the window grew past " + std::to_string(target) + " px to " + std::to_string(*widthsSeen.rbegin()));
+        if (found == 1) {
+            // Growing happens in steps, not at once.
+            const int from = board.window.rect.width();
+            const bool between = std::any_of(widthsSeen.begin(), widthsSeen.end(),
+                                             [&](int x) { return x > from && x < target; });
+            if (!between)
+                Fail("expected the window to widen step by step from " + std::to_string(from) + " to "
+                     + std::to_string(target) + "; no width in between was seen");
+        }
+    }
+    // The cards stay open one to two seconds; single late judgements may
+    // come from a busy machine, the middle one may not.
+    std::sort(delays.begin(), delays.end());
+    const double median = delays[delays.size() / 2];
+    std::cout << "judgement after the second card: " << delays.front() << " s to " << delays.back()
+              << " s, median " << median << " s" << std::endl;
+    if (median > 2.5)
+        Fail("expected the judgement one to two seconds after the second card; the median delay was "
+             + std::to_string(median) + " s");
+    return attempts;
+}
+
+int BlackBoxTest::StderrLinesWith(const std::string& word)
+{
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    std::istringstream in(game_->Stderr());
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (lower(line).find(lower(word)) != std::string::npos)
+            ++n;
+    return n;
+}

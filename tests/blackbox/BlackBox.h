@@ -1,0 +1,104 @@
+// The fixture of the black-box tests: a private X server, the real program
+// started in a scratch folder, and a player that acts only through X and
+// judges only by what X shows.
+#pragma once
+
+#include "Looks.h"
+#include "Processes.h"
+#include "Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+// The game board as the player finds it on the screen.
+struct Board {
+    bool easy = true;
+    int grid = 4;
+    int pairs = 8;
+    TopLevel window;          // the game window when the board was found
+    QPoint client;            // screen position of the client area's corner
+    std::vector<QRect> cells;  // screen rectangles of the grid cells
+
+    // The tray slot of the n-th found pair (1-based), on the screen.
+    QRect TraySlot(int n) const;
+    // The X window's width once the tray shows the n-th found pair.
+    int WidthFor(int n) const;
+};
+
+// What the player checks on the way, beyond finishing.
+struct PlayChecks {
+    // In the first attempt, click a third card while two are open.
+    bool thirdClick = false;
+    // Called after each card click has shown its face, and after each
+    // judgement, with the attempt's number of cards seen so far.
+    std::function<void(int cardsThisAttempt)> afterEachClick;
+};
+
+class BlackBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program on the test's display.
+    void Launch(GameProcess::Options options = {});
+    GameProcess& Game() { return *game_; }
+    Desktop& Desk() { return *screen_; }
+    const Looks& Pictures() const { return *looks_; }
+
+    // Ends the test with a message, after saving a screenshot whose path
+    // the message names.
+    [[noreturn]] void Fail(const std::string& what);
+    // Polls every 15 ms until done() is true or the bound has passed.
+    bool Poll(std::chrono::milliseconds bound, const std::function<bool()>& done);
+    // A short pause for X to deliver what a window mapping started; a
+    // click sent right after a mapping is lost.
+    static void Settle();
+
+    // Windows by what X shows.
+    std::vector<TopLevel> Named(const std::string& name);
+    TopLevel WaitForWindow(const std::string& name, std::chrono::milliseconds bound,
+                           const std::function<bool(const TopLevel&)>& also = {}, const std::string& what = {});
+    void WaitUntilUnmapped(unsigned long id, const std::string& what, std::chrono::milliseconds bound = 5s);
+
+    // The start window after start-up: where and how big it is, and that it
+    // shows its background. Measures the menu bar's height.
+    TopLevel WaitForStartWindow();
+    // Clicks "Starten"; the game window replaces the start window.
+    TopLevel PressStart(const TopLevel& start);
+    // Opens menu title `title` (0 = "Spiel") of a window's menu bar and
+    // clicks item `item` of its `items`.
+    void ChooseMenu(const TopLevel& window, int title, int item, int items, const std::string& what);
+    // The process ends with code 0 within the bound.
+    void ExpectCleanExit(const std::string& after, std::chrono::milliseconds bound = 10s);
+
+    // The board of a freshly dealt game in the window: every cell shows a
+    // card back.
+    Board FindBoard(const TopLevel& gameWindow, bool easy);
+    Looks::Seen Look(const QRect& cell);
+    // Clicks the centre of a cell and waits until it shows a face.
+    int TurnCard(const Board& board, int cell);
+    // Plays the dealt game to its last pair by remembering what it saw.
+    // Returns the number of attempts it took.
+    int PlayToTheEnd(Board& board, const PlayChecks& checks = {});
+
+    // The program's stderr lines that contain the word.
+    int StderrLinesWith(const std::string& word);
+
+    int menuHeight = 0;
+
+private:
+    std::unique_ptr<XServer> server_;
+    std::unique_ptr<Desktop> screen_;
+    std::unique_ptr<Looks> looks_;
+    std::unique_ptr<GameProcess> game_;
+    int shots_ = 0;
+};

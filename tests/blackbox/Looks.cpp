@@ -1,0 +1,88 @@
+// Reference pictures from Data/ and their comparison with screenshots.
+#include "Looks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+QImage load(const std::filesystem::path& file, int w, int h)
+{
+    QImage img(QString::fromStdString(file.string()));
+    if (img.isNull())
+        throw std::runtime_error("cannot load reference picture " + file.string());
+    if (w == 0)
+        return img.convertToFormat(QImage::Format_RGB32);
+    return img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+double Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    long long sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col]))
+                   + std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return static_cast<double>(sum) / (3.0 * x.width() * x.height());
+}
+
+Looks::Looks(const std::filesystem::path& data)
+{
+    back_ = load(data / "Pics" / "leer.jpg", 100, 100);
+    for (int k = 1; k <= 18; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%02d.jpg", k);
+        faces_[k - 1] = load(data / "Pics" / "Produkte" / name, 100, 100);
+        trayFaces_[k - 1] = load(data / "Pics" / "Produkte" / name, 60, 60);
+    }
+    startBackground_ = load(data / "Pics" / "Back" / "backL.jpg", 400, 300);
+    easyBoard_ = load(data / "Pics" / "Back" / "backL.jpg", 0, 0);
+    hardBoard_ = load(data / "Pics" / "Back" / "backS.jpg", 0, 0);
+}
+
+Looks::Seen Looks::Card(const QImage& cell) const
+{
+    Seen best;
+    best.difference = Difference(cell, back_);
+    best.kind = Seen::Back;
+    for (int k = 1; k <= 18; ++k) {
+        const double d = Difference(cell, faces_[k - 1]);
+        if (d < best.difference) {
+            best.difference = d;
+            best.kind = Seen::Face;
+            best.pair = k;
+        }
+    }
+    if (best.difference >= SamePicture) {
+        best.kind = Seen::Other;
+        best.pair = 0;
+    }
+    return best;
+}
+
+std::string Looks::Seen::Text() const
+{
+    char buf[64];
+    switch (kind) {
+    case Back:
+        std::snprintf(buf, sizeof buf, "the card back (difference %.1f)", difference);
+        break;
+    case Face:
+        std::snprintf(buf, sizeof buf, "face %02d (difference %.1f)", pair, difference);
+        break;
+    default:
+        std::snprintf(buf, sizeof buf, "neither back nor face (nearest difference %.1f)", difference);
+        break;
+    }
+    return buf;
+}

@@ -1,0 +1,46 @@
+// The pictures a player expects to see, made from the data files as the
+// game scales them, and the comparison of a screenshot with them.
+#pragma once
+
+#include <QImage>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+// Mean absolute difference per colour channel (0 … 255) of two pictures of
+// the same size; a size mismatch counts as 255.
+double Difference(const QImage& a, const QImage& b);
+
+// Below this a screenshot shows the reference picture. Decoders and
+// smooth scaling differ by a few levels; distinct pictures by dozens.
+constexpr double SamePicture = 12.0;
+
+class Looks {
+public:
+    explicit Looks(const std::filesystem::path& data);
+
+    // What a card cell shows.
+    struct Seen {
+        enum Kind { Back, Face, Other } kind = Other;
+        int pair = 0;             // 1 … 18 for a face
+        double difference = 0;  // to the nearest reference
+        std::string Text() const;
+    };
+    Seen Card(const QImage& cell) const;  // 100 × 100
+
+    const QImage& Back() const { return back_; }
+    const QImage& Face(int pair) const { return faces_.at(pair - 1); }
+    const QImage& TrayFace(int pair) const { return trayFaces_.at(pair - 1); }
+    const QImage& StartBackground() const { return startBackground_; }
+    // The board's background at its own size, as the game window draws it.
+    const QImage& BoardBackground(bool easy) const { return easy ? easyBoard_ : hardBoard_; }
+
+private:
+    QImage back_;
+    std::array<QImage, 18> faces_;
+    std::array<QImage, 18> trayFaces_;
+    QImage startBackground_;
+    QImage easyBoard_;
+    QImage hardBoard_;
+};

@@ -1,0 +1,128 @@
+// The click sound, heard from outside: ALSA's default device is a file
+// device that writes every play to a file of its own.
+#include "BlackBox.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sample bytes of one play of a 16-bit WAV file, from its header.
+struct Wav {
+    int channels = 0;
+    int rate = 0;
+    long long frames = 0;
+};
+
+Wav readWav(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) { return b[at] | b[at + 1] << 8; };
+    auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
+    Wav w;
+    int bits = 0;
+    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF")
+        return w;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const std::string id(b.begin() + at, b.begin() + at + 4);
+        const uint32_t size = u32(at + 4);
+        if (id == "fmt " && at + 24 <= b.size()) {
+            w.channels = u16(at + 10);
+            w.rate = static_cast<int>(u32(at + 12));
+            bits = u16(at + 22);
+        } else if (id == "data" && w.channels > 0 && bits > 0) {
+            w.frames = size / (w.channels * bits / 8);
+        }
+        at += 8 + size + (size & 1);
+    }
+    return w;
+}
+
+// ALSA's file device, without truncation, starts a new numbered file for
+// each opening of the device, so every play leaves a file of its own.
+const char* const RecordingConfig = R"(pcm.!default {
+    type file
+    slave.pcm { type null }
+    file "@SCRATCH@/clicks.raw"
+    format "raw"
+    truncate false
+}
+)";
+
+}  // namespace
+
+class SoundTest : public BlackBoxTest {
+protected:
+    // Sizes of the recorded plays, one file per play.
+    std::vector<uintmax_t> Plays()
+    {
+        std::vector<uintmax_t> sizes;
+        for (const auto& e : fs::directory_iterator(Game().WorkDir().parent_path()))
+            if (e.path().filename().string().starts_with("clicks.raw"))
+                sizes.push_back(e.file_size());
+        return sizes;
+    }
+    void WaitForPlays(size_t n, const std::string& after)
+    {
+        if (!Poll(3s, [&] { return Plays().size() >= n; }))
+            Fail("expected " + std::to_string(n) + " click sounds " + after + "; heard " + std::to_string(Plays().size()));
+        std::this_thread::sleep_for(100ms);
+        if (Plays().size() != n)
+            Fail("expected exactly " + std::to_string(n) + " click sounds " + after + "; heard "
+                 + std::to_string(Plays().size()));
+    }
+};
+
+// Catches: a card click without its sound, a sound for a click that is
+// ignored, a judgement that plays no click (or two), and a sound cut short
+// or played from the wrong data (each play must carry the whole file).
+TEST_F(SoundTest, OneAttemptSoundsThreeWholeClicks)
+{
+    const Wav click = readWav(DataSource() / "Sound" / "Click.wav");
+    ASSERT_GT(click.frames, 0) << "cannot read Data/Sound/Click.wav";
+    const uintmax_t bytes = static_cast<uintmax_t>(click.frames) * click.channels * 2;  // played as 16-bit
+    // A play may be padded up to the device's period, at most the 0.1 s
+    // buffer the program asks for.
+    const uintmax_t padding = static_cast<uintmax_t>(click.rate / 10) * click.channels * 2;
+
+    GameProcess::Options o;
+    o.alsaConfig = RecordingConfig;
+    Launch(o);
+    const TopLevel game = PressStart(WaitForStartWindow());
+    Board board = FindBoard(game, true);
+    ASSERT_EQ(Plays().size(), 0u) << "a sound before any card was turned";
+
+    const int first = TurnCard(board, 0);
+    WaitForPlays(1, "after the first card");
+    TurnCard(board, 1);
+    WaitForPlays(2, "after the second card");
+
+    Desk().Click(board.cells[2].center());
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(Look(board.cells[2]).kind, Looks::Seen::Back) << "a third card turned while two were open";
+    EXPECT_EQ(Plays().size(), 2u) << "a click that is ignored made a sound";
+
+    if (!Poll(6s, [&] {
+            const auto seen = Look(board.cells[0]);
+            return !(seen.kind == Looks::Seen::Face && seen.pair == first);
+        }))
+        Fail("expected the attempt to be judged within 6 s");
+    WaitForPlays(3, "after the judgement");
+    std::this_thread::sleep_for(300ms);
+
+    for (const uintmax_t size : Plays()) {
+        EXPECT_GE(size, bytes) << "a play shorter than Click.wav";
+        EXPECT_LE(size, bytes + padding) << "a play longer than Click.wav and a period";
+    }
+    ASSERT_EQ(Plays().size(), 3u);
+    EXPECT_EQ(StderrLinesWith("sound"), 0) << "the device was there:\n" << Game().Stderr();
+
+    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ExpectCleanExit("after Spiel > Beenden");
+}
