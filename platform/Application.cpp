@@ -27,8 +27,10 @@ void InitializeWindowSystem(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows ask for their designers' typefaces; a humanist sans
     // stands in where those are not installed.
-    for (const char* face : {"Frutiger LT 45 Light", "Frutiger Light"})
-        QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("Open Sans"));
+    QFont::insertSubstitution(QStringLiteral("Frutiger LT 45 Light"), QStringLiteral("Open Sans"));
+    // The help text asks for the light face: its hand-broken lines fit the
+    // help window only in a face as light and narrow as that one.
+    QFont::insertSubstitution(QStringLiteral("Frutiger Light"), QStringLiteral("Open Sans Light"));
 }
 
 std::string ApplicationTitle() { return title(); }

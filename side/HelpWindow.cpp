@@ -56,8 +56,11 @@ void THelp::DefineWindow()
     img_back.SetBounds(0, 0, 650, 561);
     img_back.SetStretch(true);
 
-    const platform::Font bold{"Frutiger Light", 15, true, platform::Colors::White};
-    const platform::Font regular{"Frutiger Light", 15, false, platform::Colors::White};
+    // 14 pixels rather than the designed 15: the face that stands in for
+    // the designed one is wider and has a larger x-height, and at 15 pixels
+    // the longest line would end past the window's right edge.
+    const platform::Font bold{"Frutiger Light", FontHeight, true, platform::Colors::White};
+    const platform::Font regular{"Frutiger Light", FontHeight, false, platform::Colors::White};
     struct {
         platform::Label& label;
         int left, top;

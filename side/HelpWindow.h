@@ -28,6 +28,8 @@ public:
     // The text's line pitch: each heading sits in a gap of three empty
     // lines, and the last line ends above the button.
     static constexpr int LinePitch = 18;
+    // Character height of every label of the window, in pixels.
+    static constexpr int FontHeight = 14;
 
 private:
     void DefineWindow();
