@@ -6,6 +6,7 @@
 #include "Error.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QMenuBar>
 #include <QWidget>
 
@@ -23,6 +24,15 @@ protected:
         event->ignore();
         Form* form = form_;
         RunHandler([form] { form->CloseRequested(); });
+    }
+
+    // The player (or the window manager) moved the window: that is where it
+    // now is, and where it shows again after being hidden.
+    void moveEvent(QMoveEvent* event) override
+    {
+        QWidget::moveEvent(event);
+        if (isVisible())
+            form_->windowMoved(x(), y());
     }
 
 private:
@@ -93,13 +103,28 @@ void Form::SetHeight(int outerHeight)
 void Form::SetLeft(int left)
 {
     left_ = left;
-    window_->move(left_, top_);
+    moveWindow();
 }
 
 void Form::SetTop(int top)
 {
     top_ = top;
+    moveWindow();
+}
+
+void Form::moveWindow()
+{
+    movingWindow_ = true;
     window_->move(left_, top_);
+    movingWindow_ = false;
+}
+
+void Form::windowMoved(int left, int top)
+{
+    if (movingWindow_)
+        return;
+    left_ = left;
+    top_ = top;
 }
 
 void Form::SetColor(Color color)
@@ -113,7 +138,7 @@ void Form::Show()
 {
     if (window_->isVisible())
         return;
-    window_->move(left_, top_);
+    moveWindow();
     window_->show();
     if (firstFocus_)
         firstFocus_->Widget()->setFocus();

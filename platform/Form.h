@@ -78,7 +78,11 @@ public:
     bool HasMenu() const { return hasMenu_; }
 
 private:
+    friend class FormWindow;
     void applyGeometry();
+    void moveWindow();
+    // A move that the form did not ask for: the window is now there.
+    void windowMoved(int left, int top);
 
     std::string caption_;
     FormWindow* window_;
@@ -90,6 +94,7 @@ private:
     int clientHeight_ = 0;
     int left_ = 0;
     int top_ = 0;
+    bool movingWindow_ = false;
 };
 
 }  // namespace platform

@@ -4,7 +4,12 @@
 
 #include "app/Startup.h"
 
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 TEST_F(ProgramTest, CreatesFiveHiddenWindowsAndShowsOnlyTheStartWindow)
 {
@@ -56,4 +61,54 @@ TEST_F(ProgramTest, MissingStartBackgroundStopsStartUpBeforeAnyOtherWindow)
     EXPECT_EQ(Begin, nullptr);
     EXPECT_EQ(Game, nullptr);
     EXPECT_EQ(Help, nullptr);
+}
+
+// The whole program through its entry point's start-up: the event loop
+// really runs with only the start window shown, "Beenden" ends it, the
+// windows are destroyed on the way out, and the result is 0.
+TEST_F(ProgramTest, RunProgramShowsOnlyTheStartWindowAndReturnsZeroAfterBeenden)
+{
+    bool looked = false;
+    std::vector<bool> shown;
+    QObject scope;  // the timers below die with the test
+    QTimer::singleShot(0, &scope, [&] {
+        looked = true;
+        for (platform::Form* f : std::initializer_list<platform::Form*>{Begin, Game, Info, Highscore, Help})
+            shown.push_back(f->Visible());
+        QTest::mouseClick(Begin->BtBtn_End.Widget(), Qt::LeftButton);
+    });
+    // Should "Beenden" not end the loop, this ends it and the checks fail.
+    bool timedOut = false;
+    QTimer::singleShot(10000, &scope, [&] {
+        timedOut = true;
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(Begin, nullptr);
+    EXPECT_EQ(Game, nullptr);
+    EXPECT_EQ(Help, nullptr);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A start-up failure is reported once and the entry point still returns 0,
+// without entering the event loop.
+TEST_F(ProgramTest, RunProgramReturnsZeroAfterAStartUpFailure)
+{
+    Break("Data\\Pics\\Back\\backL.jpg", Damage::Garbage);
+    bool looped = false;
+    QTimer loopProbe;  // fires only inside an event loop; gone with the test
+    loopProbe.setSingleShot(true);
+    QObject::connect(&loopProbe, &QTimer::timeout, [&] {
+        looped = true;
+        QCoreApplication::exit(0);
+    });
+    loopProbe.start(0);
+    EXPECT_EQ(RunProgram(), 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "JPEG error #53");
+    EXPECT_EQ(Begin, nullptr);
+    EXPECT_FALSE(looped) << "the event loop ran after a failed start-up";
 }
