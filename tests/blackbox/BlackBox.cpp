@@ -132,6 +132,9 @@ TopLevel BlackBoxTest::WaitForWindow(const std::string& name, std::chrono::milli
     if (!ok)
         Fail("expected a window \"" + name + "\"" + (what.empty() ? "" : " (" + what + ")") + " within "
              + std::to_string(bound.count()) + " ms; it did not appear");
+    // A click sent while X is still busy with a new mapping gets lost, also
+    // one meant for another window.
+    Settle();
     return hit;
 }
 
@@ -156,7 +159,6 @@ TopLevel BlackBoxTest::WaitForStartWindow()
     if (start.rect.width() != StartClientWidth || menuHeight < 15 || menuHeight > 30)
         Fail("expected the start window's client area 388 x 243 below a menu bar of 15 to 30 px; the window is "
              + rectText(start.rect));
-    Settle();
     // Its client area shows the background picture stretched to 400 x 300;
     // the strip left of the logo and the buttons is nothing else.
     const QImage strip = screen_->Grab(QRect(200, 200 + menuHeight, 60, StartClientHeight));
@@ -193,9 +195,14 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
     std::optional<TopLevel> open;
     // The first title sits at the left end of the bar; the others are
     // reached with the arrow key, which does not depend on the font.
-    screen_->Click(window.rect.topLeft() + QPoint(20, menuHeight / 2));
-    if (!Poll(3s, [&] { return (open = popup(-1)).has_value(); }))
-        Fail("expected the menu \"Spiel\" to open for " + what);
+    // A person whose click did nothing clicks again.
+    const QPoint firstTitle = window.rect.topLeft() + QPoint(20, menuHeight / 2);
+    screen_->Click(firstTitle);
+    if (!Poll(1500ms, [&] { return (open = popup(-1)).has_value(); })) {
+        screen_->Click(firstTitle);
+        if (!Poll(3s, [&] { return (open = popup(-1)).has_value(); }))
+            Fail("expected the menu \"Spiel\" to open for " + what + " (clicked twice)");
+    }
     for (int i = 0; i < title; ++i) {
         const int x = open->rect.x();
         screen_->Key("Right");

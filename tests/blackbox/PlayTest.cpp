@@ -60,7 +60,6 @@ TEST_F(BlackBoxTest, HardGameChosenFromTheGameMenuIsPlayedToTheEnd)
     const TopLevel hard = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
         return t.id == game.id && t.rect == QRect(100, 0, 705, 740 + menuHeight);
     }, "the game window at its hard size 705 x (740 + menu)");
-    Settle();
     Board board = FindBoard(hard, false);
     const int attempts = PlayToTheEnd(board);
     std::cout << "hard game: " << attempts << " attempts" << std::endl;

@@ -48,7 +48,6 @@ protected:
         o.remove = {"Data/Pics/Back/backL.jpg"};
         Launch(o);
         const TopLevel box = WaitForWindow("Korvan-Memo", 15s, {}, "the error box");
-        Settle();
         return box;
     }
 };
@@ -114,7 +113,6 @@ TEST_F(BlackBoxTest, GameMenuEndWithAllSideWindowsOpenEndsTheProgram)
         ChooseMenu(game, s.title, s.item, s.items, s.what);
         const TopLevel w = WaitForWindow(s.name, 5s, {}, std::string("after ") + s.what);
         EXPECT_EQ(w.rect, s.rect) << s.name;
-        Settle();
     }
     ASSERT_EQ(Desk().Windows().size(), 4u) << Desk().Describe();
 
@@ -136,10 +134,8 @@ TEST_P(StartWindowEndTest, EndsTheProgramWhileHelpAndInfoAreOpen)
     // Info first: the help window, once open, covers the "?" title.
     ChooseMenu(start, 2, 1, 2, "? > Info");
     WaitForWindow("Korvan-Memo Info", 5s);
-    Settle();
     ChooseMenu(start, 2, 0, 2, "? > Hilfe");
     WaitForWindow("Korvan-Memo Hilfe", 5s);
-    Settle();
     ASSERT_EQ(Desk().Windows().size(), 3u) << Desk().Describe();
 
     if (GetParam() == StartEnd::Button)
