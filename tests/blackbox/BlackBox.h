@@ -38,9 +38,6 @@ struct Board {
 struct PlayChecks {
     // In the first attempt, click a third card while two are open.
     bool thirdClick = false;
-    // Called after each card click has shown its face, and after each
-    // judgement, with the attempt's number of cards seen so far.
-    std::function<void(int cardsThisAttempt)> afterEachClick;
 };
 
 class BlackBoxTest : public ::testing::Test {
