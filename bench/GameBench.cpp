@@ -3,7 +3,9 @@
 // face painted, and one idle clock tick.
 //
 // Prints one line per benchmark: "name median_ms min_ms max_ms repetitions",
-// the statistics taken over the repetitions (--benchmark_repetitions).
+// the statistics taken over the repetitions (--benchmark_repetitions); for
+// the new-game benchmarks a second line "name:cpu ..." gives the process's
+// CPU time per iteration.
 #include "Harness.h"
 
 #include "platform/JpegImage.h"
@@ -16,10 +18,10 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,31 +29,74 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// CPU time of the whole process (every thread: Qt converts large pictures on
+// worker threads). On a busy machine it is steadier than the wall clock,
+// which also counts the time other processes had the cores.
+double processCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// Times one iteration both ways: the wall time is the benchmark's time, the
+// CPU time goes into the counter "cpu_ms".
+class IterationTimer {
+public:
+    void Start()
+    {
+        wall_ = Clock::now();
+        cpu_ = processCpuSeconds();
+    }
+    void Stop(benchmark::State& state)
+    {
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wall_).count());
+        cpuTotal_ += processCpuSeconds() - cpu_;
+    }
+    void Report(benchmark::State& state)
+    {
+        state.counters["cpu_ms"] = benchmark::Counter(cpuTotal_ * 1000.0, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    Clock::time_point wall_;
+    double cpu_ = 0;
+    double cpuTotal_ = 0;
+};
+
 // ---- New game ------------------------------------------------------------
 
 void BM_NewGame(benchmark::State& state)
 {
     const bool easy = state.range(0) == 0;
     bench::StartProgram(easy);
+    IterationTimer timer;
     for (auto _ : state) {
         ++bench::Now();  // a new second: a new deal, as a player would get
-        const auto t0 = Clock::now();
+        timer.Start();
         Game->NewGame();
-        const auto t1 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        timer.Stop(state);
         // What the event loop would do before the next event: paint the board.
         bench::Flush();
     }
+    timer.Report(state);
     if (!bench::Errors().empty())
         state.SkipWithError(bench::Errors().front().c_str());
 }
 
-// The floor of a new game: the same files read and decoded by libjpeg into
-// fresh RGB buffers, nothing else.
+// The floor of a new game: the same files read in one go and decoded by
+// libjpeg into fresh RGB buffers, nothing else.
 std::vector<unsigned char> readFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<unsigned char> bytes;
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        bytes.resize(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    return bytes;
 }
 
 size_t decodeFile(const char* path)
@@ -66,30 +111,33 @@ size_t decodeFile(const char* path)
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const size_t stride = static_cast<size_t>(cinfo.output_width) * 3;
-    std::vector<unsigned char> pixels(stride * cinfo.output_height);
+    const size_t size = stride * cinfo.output_height;
+    std::unique_ptr<unsigned char[]> pixels(new unsigned char[size]);  // left uninitialised, as a picture is
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
+        JSAMPROW row = pixels.get() + stride * cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    benchmark::DoNotOptimize(pixels.data());
-    return pixels.size();
+    benchmark::DoNotOptimize(pixels.get());
+    return size;
 }
 
 void BM_NewGameFloor(benchmark::State& state)
 {
     const bool easy = state.range(0) == 0;
     const int cards = easy ? 16 : 36;
+    IterationTimer timer;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        timer.Start();
         size_t bytes = decodeFile(easy ? "Data/Pics/Back/backL.jpg" : "Data/Pics/Back/backS.jpg");
         bytes += decodeFile("Data/Pics/Back/backR_1.jpg");
         for (int n = 0; n < cards; ++n)
             bytes += decodeFile("Data/Pics/leer.jpg");
         benchmark::DoNotOptimize(bytes);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        timer.Stop(state);
     }
+    timer.Report(state);
 }
 
 // Between the two: the program's own decoder object (file read and libjpeg
@@ -99,15 +147,17 @@ void BM_NewGameDecoder(benchmark::State& state)
     const bool easy = state.range(0) == 0;
     const int cards = easy ? 16 : 36;
     platform::JpegImage decoder;
+    IterationTimer timer;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        timer.Start();
         decoder.LoadFromFile(easy ? "Data\\Pics\\Back\\backL.jpg" : "Data\\Pics\\Back\\backS.jpg");
         decoder.LoadFromFile("Data\\Pics\\Back\\backR_1.jpg");
         for (int n = 0; n < cards; ++n)
             decoder.LoadFromFile("Data\\Pics\\leer.jpg");
         benchmark::DoNotOptimize(decoder.Picture().constBits());
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        timer.Stop(state);
     }
+    timer.Report(state);
 }
 
 // ---- A click -------------------------------------------------------------
@@ -225,9 +275,9 @@ public:
                 continue;
             }
             const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
-            if (!times_.count(name))
-                order_.push_back(name);
-            times_[name].push_back(ms);
+            record(name, ms);
+            if (auto cpu = run.counters.find("cpu_ms"); cpu != run.counters.end())
+                record(name + ":cpu", cpu->second.value);
         }
     }
 
@@ -246,6 +296,13 @@ public:
     }
 
 private:
+    void record(const std::string& name, double ms)
+    {
+        if (!times_.count(name))
+            order_.push_back(name);
+        times_[name].push_back(ms);
+    }
+
     std::vector<std::string> order_;
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, std::string> errors_;

@@ -159,6 +159,7 @@ int runGrowth(int games)
     bench::StartProgram(false);
     std::vector<double> newGameMs, tickUs;
     long rssFirst = 0;
+    std::vector<std::pair<int, long>> rssTrace;
     const auto started = Clock::now();
     for (int g = 1; g <= games; ++g) {
         ++bench::Now();
@@ -169,7 +170,7 @@ int runGrowth(int games)
         bench::Flush();
         // Idle ticks: the clock stands, nothing is open.
         Game->TimerTick();
-        constexpr int ticks = 500;
+        constexpr int ticks = 5000;
         const auto u0 = Clock::now();
         for (int i = 0; i < ticks; ++i)
             Game->TimerTick();
@@ -181,6 +182,10 @@ int runGrowth(int games)
         }
         if (g == 1)
             rssFirst = bench::StatusKb("VmRSS");
+        // Resident memory along the way: a plateau is the allocator settling,
+        // a steady climb is something kept per game.
+        if (g == 1 || g == 10 || g == 100 || g % 250 == 0 || g == games)
+            rssTrace.push_back({g, bench::StatusKb("VmRSS")});
     }
     // The first games and the last ten, each as median, minimum, maximum.
     const size_t k = std::min<size_t>(10, newGameMs.size());
@@ -196,6 +201,8 @@ int runGrowth(int games)
     stats("growth_tick_last_us", {tickUs.end() - k, tickUs.end()});
     std::printf("growth_rss_game1_kb %ld\n", rssFirst);
     std::printf("growth_rss_gameN_kb %ld\n", bench::StatusKb("VmRSS"));
+    for (const auto& [g, kb] : rssTrace)
+        std::printf("growth_rss_at %d %ld\n", g, kb);
     std::printf("growth_wall_s %.1f\n", bench::MsBetween(started, Clock::now()) / 1000.0);
     return 0;
 }

@@ -3,8 +3,9 @@
 //
 //   korvan_xprobe map [--hwm-after MS] -- CMD...
 //       Time from process start (the fork) to the MapNotify of its first
-//       window, seen on the root window's SubstructureNotify; optionally the
-//       peak resident memory MS milliseconds later.
+//       window, seen on the root window's SubstructureNotify, and the CPU
+//       time it had used by then; optionally the peak resident memory MS
+//       milliseconds later.
 //   korvan_xprobe idle [--game] [--seconds N] -- CMD...
 //       CPU time the program uses while it sits still for N seconds. With
 //       --game it first clicks "Starten" in the start window and turns one
@@ -242,7 +243,11 @@ int runMap(int hwmAfterMs, char** cmd)
         stop(pid);
         fail("no window was mapped within 20 s");
     }
+    // CPU the program spent up to the map, all its threads: unlike the wall
+    // time it does not count the waits that other work on the machine causes.
+    const long long cpu = schedNs(pid);
     std::printf("map_ms %.3f\n", std::chrono::duration<double, std::milli>(mapped - t0).count());
+    std::printf("map_cpu_ms %.3f\n", cpu / 1e6);
     if (hwmAfterMs > 0) {
         sleepMs(hwmAfterMs);
         std::printf("hwm_kb %ld\n", kbField(pid, "VmHWM"));

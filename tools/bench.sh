@@ -89,8 +89,8 @@ echo "1/6 start-up ($runs runs each) ..." >&2
 "$xprobe" map -- "$floor" >/dev/null
 : >"$work/start.program"; : >"$work/start.floor"
 for _ in $(seq "$runs"); do
-  "$xprobe" map -- "$program" | field map_ms >>"$work/start.program"
-  "$xprobe" map -- "$floor" | field map_ms >>"$work/start.floor"
+  "$xprobe" map -- "$program" >>"$work/start.program"
+  "$xprobe" map -- "$floor" >>"$work/start.floor"
 done
 
 # ---- 2. and 3. New game, click, idle tick (Google Benchmark, offscreen) -----
@@ -140,10 +140,13 @@ verdict() {
 row() { printf "%-34s %-26s %-26s %-6s %-9s %s\n" "$@"; }
 col() { awk '{ print $1 }' <<<"$1"; }
 
-s_prog=$(stats <"$work/start.program"); s_floor=$(stats <"$work/start.floor")
+s_prog=$(field map_ms <"$work/start.program" | stats); s_floor=$(field map_ms <"$work/start.floor" | stats)
+c_prog=$(field map_cpu_ms <"$work/start.program" | stats); c_floor=$(field map_cpu_ms <"$work/start.floor" | stats)
 ng_e=$(gb BM_NewGame/0/); ng_h=$(gb BM_NewGame/1/)
 fl_e=$(gb BM_NewGameFloor/0/); fl_h=$(gb BM_NewGameFloor/1/)
 dc_e=$(gb BM_NewGameDecoder/0/); dc_h=$(gb BM_NewGameDecoder/1/)
+ngc_e=$(gb BM_NewGame/0/manual_time:cpu); ngc_h=$(gb BM_NewGame/1/manual_time:cpu)
+flc_e=$(gb BM_NewGameFloor/0/manual_time:cpu); flc_h=$(gb BM_NewGameFloor/1/manual_time:cpu)
 ck_ep=$(gb BM_CardClick/0/0/); ck_ew=$(gb BM_CardClick/0/1/)
 ck_hp=$(gb BM_CardClick/1/0/); ck_hw=$(gb BM_CardClick/1/1/)
 tk_e=$(gb BM_IdleTick/0); tk_h=$(gb BM_IdleTick/1)
@@ -164,10 +167,16 @@ row "figure" "program med [min-max]" "floor med [min-max]" "ratio" "target" "ver
 row "----------------------------------" "--------------------------" "--------------------------" "------" "---------" "-------"
 r=$(ratio "$(col "$s_prog")" "$(col "$s_floor")")
 row "1 start-up to window mapped, ms" "$(fmt "$s_prog" 1)" "$(fmt "$s_floor" 1)" "$r" "<= 1.15" "$(verdict "$r" le 1.15)"
+r=$(ratio "$(col "$c_prog")" "$(col "$c_floor")")
+row "  CPU used up to the map, ms" "$(fmt "$c_prog" 1)" "$(fmt "$c_floor" 1)" "$r" "(<= 1.15)" "$(verdict "$r" le 1.15)"
 r=$(ratio "$(col "$ng_e")" "$(col "$fl_e")")
 row "2 NewGame easy (16 cards), ms" "$(fmt "$ng_e" 2)" "$(fmt "$fl_e" 2)" "$r" "-" "-"
 r=$(ratio "$(col "$ng_h")" "$(col "$fl_h")")
 row "2 NewGame hard (36 cards), ms" "$(fmt "$ng_h" 2)" "$(fmt "$fl_h" 2)" "$r" "<= 1.3" "$(verdict "$r" le 1.3)"
+r=$(ratio "$(col "$ngc_e")" "$(col "$flc_e")")
+row "  same, process CPU, easy, ms" "$(fmt "$ngc_e" 2)" "$(fmt "$flc_e" 2)" "$r" "-" "-"
+r=$(ratio "$(col "$ngc_h")" "$(col "$flc_h")")
+row "  same, process CPU, hard, ms" "$(fmt "$ngc_h" 2)" "$(fmt "$flc_h" 2)" "$r" "(<= 1.3)" "$(verdict "$r" le 1.3)"
 r=$(ratio "$(col "$dc_e")" "$(col "$fl_e")")
 row "  program's decoder only, easy, ms" "$(fmt "$dc_e" 2)" "$(fmt "$fl_e" 2)" "$r" "-" "-"
 r=$(ratio "$(col "$dc_h")" "$(col "$fl_h")")
@@ -208,5 +217,10 @@ row "6 VmRSS after game 1 / last, MB" \
 echo
 echo "Paints during 3 s of ticks with one card open (widget events pixels):"
 awk '$1 == "paint" { printf "  %-16s %3d events %8d px\n", $2, $3, $4 }' "$work/paints"
-echo "Growth: $(field growth_games_played <"$work/growth") games played to their end in $(field growth_wall_s <"$work/growth") s."
+echo "Growth: $(field growth_games_played <"$work/growth") games played to their end in $(field growth_wall_s <"$work/growth") s;" \
+  "VmRSS by game: $(awk '$1 == "growth_rss_at" { printf "%s: %.1f MB  ", $2, $3 / 1024 }' "$work/growth")"
 echo "Idle game: pixels the card click changed, per run: $(field card_changed_px <"$work/idle.program" | tr '\n' ' ')"
+if grep -q " ERROR " "$work/gbench.out"; then
+  echo "Benchmarks that stopped with an error:"
+  grep " ERROR " "$work/gbench.out" | sed 's/^/  /'
+fi
