@@ -3,9 +3,9 @@
 // face painted, and one idle clock tick.
 //
 // Prints one line per benchmark: "name median_ms min_ms max_ms repetitions",
-// the statistics taken over the repetitions (--benchmark_repetitions); for
-// the new-game benchmarks a second line "name:cpu ..." gives the process's
-// CPU time per iteration.
+// the statistics taken over the repetitions (--benchmark_repetitions). Each
+// counter adds a line "name:counter ..." (cpu_ms: the process's CPU time per
+// iteration; handler_ms: a click's whole handler).
 #include "Harness.h"
 
 #include "platform/JpegImage.h"
@@ -190,14 +190,15 @@ const CardHandler oddCards[] = {&TGame::img_Pic01Click, &TGame::img_Pic03Click, 
                                 &TGame::img_Pic07Click, &TGame::img_Pic09Click, &TGame::img_Pic11Click,
                                 &TGame::img_Pic13Click, &TGame::img_Pic15Click};
 
-// range(0): 0 easy, 1 hard. range(1): 0 up to the face painted, 1 the whole
-// handler (the face, the card disabled, the pick, the click sound read and
-// handed to a sound output that returns at once).
+// range(0): 0 easy, 1 hard. The time runs from the handler's entry to the
+// end of the card's first paint; the counter "handler_ms" is the whole
+// handler in the same iterations (the face, the card disabled, the pick, the
+// click sound read and handed to a sound output that returns at once).
 void BM_CardClick(benchmark::State& state)
 {
     const bool easy = state.range(0) == 0;
-    const bool whole = state.range(1) == 1;
     bench::StartProgram(easy);
+    double handlerTotal = 0;
     int i = 0;
     for (auto _ : state) {
         // A fresh board with every card face down, painted and settled.
@@ -222,9 +223,10 @@ void BM_CardClick(benchmark::State& state)
             state.SkipWithError("the click did not turn the card");
             break;
         }
-        const auto end = whole ? t1 : watch.paintedAt;
-        state.SetIterationTime(std::chrono::duration<double>(end - t0).count());
+        state.SetIterationTime(std::chrono::duration<double>(watch.paintedAt - t0).count());
+        handlerTotal += std::chrono::duration<double, std::milli>(t1 - t0).count();
     }
+    state.counters["handler_ms"] = benchmark::Counter(handlerTotal, benchmark::Counter::kAvgIterations);
     if (!bench::Errors().empty())
         state.SkipWithError(bench::Errors().front().c_str());
 }
@@ -249,10 +251,8 @@ BENCHMARK(BM_NewGame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_NewGameFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewGameDecoder)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardClick)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
@@ -276,8 +276,8 @@ public:
             }
             const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
             record(name, ms);
-            if (auto cpu = run.counters.find("cpu_ms"); cpu != run.counters.end())
-                record(name + ":cpu", cpu->second.value);
+            for (const auto& [key, counter] : run.counters)
+                record(name + ":" + key, counter.value);
         }
     }
 

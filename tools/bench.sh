@@ -145,10 +145,10 @@ c_prog=$(field map_cpu_ms <"$work/start.program" | stats); c_floor=$(field map_c
 ng_e=$(gb BM_NewGame/0/); ng_h=$(gb BM_NewGame/1/)
 fl_e=$(gb BM_NewGameFloor/0/); fl_h=$(gb BM_NewGameFloor/1/)
 dc_e=$(gb BM_NewGameDecoder/0/); dc_h=$(gb BM_NewGameDecoder/1/)
-ngc_e=$(gb BM_NewGame/0/manual_time:cpu); ngc_h=$(gb BM_NewGame/1/manual_time:cpu)
-flc_e=$(gb BM_NewGameFloor/0/manual_time:cpu); flc_h=$(gb BM_NewGameFloor/1/manual_time:cpu)
-ck_ep=$(gb BM_CardClick/0/0/); ck_ew=$(gb BM_CardClick/0/1/)
-ck_hp=$(gb BM_CardClick/1/0/); ck_hw=$(gb BM_CardClick/1/1/)
+ngc_e=$(gb BM_NewGame/0/manual_time:cpu_ms); ngc_h=$(gb BM_NewGame/1/manual_time:cpu_ms)
+flc_e=$(gb BM_NewGameFloor/0/manual_time:cpu_ms); flc_h=$(gb BM_NewGameFloor/1/manual_time:cpu_ms)
+ck_ep=$(gb BM_CardClick/0/); ck_ew=$(gb BM_CardClick/0/iterations:40/manual_time:handler_ms)
+ck_hp=$(gb BM_CardClick/1/); ck_hw=$(gb BM_CardClick/1/iterations:40/manual_time:handler_ms)
 tk_e=$(gb BM_IdleTick/0); tk_h=$(gb BM_IdleTick/1)
 us() { awk '{ printf "%.4f %.4f %.4f", $1 * 1000, $2 * 1000, $3 * 1000 }' <<<"$1"; }
 pct() { field "$1" <"$2" | awk -v s="$idle_seconds" '{ print $1 / (s * 1000) * 100 }' | stats; }
