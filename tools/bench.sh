@@ -137,6 +137,8 @@ verdict() {
     ok = (op == "lt") ? (r + 0 < t + 0) : (r + 0 <= t + 0)
     print ok ? "met" : "MISSED" }'
 }
+# Growth: the last games against the first; within 20 % counts as flat.
+flat() { awk -v r="$1" 'BEGIN { if (r == "-" || r == "") print "-"; else print (r + 0 <= 1.2) ? "flat" : "GROWS" }'; }
 row() { printf "%-34s %-26s %-26s %-6s %-9s %s\n" "$@"; }
 col() { awk '{ print $1 }' <<<"$1"; }
 
@@ -206,11 +208,11 @@ row "  VmHWM, start window only, MB" "$(fmt "$m_start" 1)" "$(fmt "$m_floor" 1)"
 g1=$(gr growth_newgame_first_ms); gN=$(gr growth_newgame_last_ms)
 r=$(ratio "$(col "$gN")" "$(col "$g1")")
 row "6 NewGame hard, games 1-10, ms" "$(fmt "$g1" 2)" "" "" "" ""
-row "6 NewGame hard, last 10 games, ms" "$(fmt "$gN" 2)" "" "$r" "no growth" "-"
+row "6 NewGame hard, last 10 games, ms" "$(fmt "$gN" 2)" "" "$r" "<= 1.2" "$(flat "$r")"
 t1=$(gr growth_tick_first_us); tN=$(gr growth_tick_last_us)
 r=$(ratio "$(col "$tN")" "$(col "$t1")")
 row "6 idle tick, games 1-10, us" "$(fmt "$t1" 4)" "" "" "" ""
-row "6 idle tick, last 10 games, us" "$(fmt "$tN" 4)" "" "$r" "no growth" "-"
+row "6 idle tick, last 10 games, us" "$(fmt "$tN" 4)" "" "$r" "<= 1.2" "$(flat "$r")"
 row "6 VmRSS after game 1 / last, MB" \
   "$(awk '{ printf "%.1f", $1 / 1024 }' <<<"$(gr growth_rss_game1_kb)") / $(awk '{ printf "%.1f", $1 / 1024 }' <<<"$(gr growth_rss_gameN_kb)")" \
   "" "" "" ""
