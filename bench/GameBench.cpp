@@ -4,8 +4,9 @@
 //
 // Prints one line per benchmark: "name median_ms min_ms max_ms repetitions",
 // the statistics taken over the repetitions (--benchmark_repetitions). Each
-// counter adds a line "name:counter ..." (cpu_ms: the process's CPU time per
-// iteration; handler_ms: a click's whole handler).
+// counter adds a line "name:counter ..." (times per iteration in ms: cpu_ms
+// the process's CPU time, floor_ms the floor's, handler_ms a click's whole
+// handler).
 #include "Harness.h"
 
 #include "platform/JpegImage.h"
@@ -39,50 +40,30 @@ double processCpuSeconds()
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-// Times one iteration both ways: the wall time is the benchmark's time, the
-// CPU time goes into the counter "cpu_ms".
-class IterationTimer {
-public:
-    void Start()
+// Wall and process CPU time of a piece of work, summed over the iterations.
+struct Tally {
+    template <class Work>
+    void Time(Work&& work)
     {
-        wall_ = Clock::now();
-        cpu_ = processCpuSeconds();
+        const auto wall0 = Clock::now();
+        const double cpu0 = processCpuSeconds();
+        work();
+        cpu += processCpuSeconds() - cpu0;
+        wallLast = std::chrono::duration<double>(Clock::now() - wall0).count();
+        wall += wallLast;
     }
-    void Stop(benchmark::State& state)
+    void Report(benchmark::State& state, const std::string& name) const
     {
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wall_).count());
-        cpuTotal_ += processCpuSeconds() - cpu_;
+        using benchmark::Counter;
+        state.counters[name + "_ms"] = Counter(wall * 1000.0, Counter::kAvgIterations);
+        state.counters[name + "_cpu_ms"] = Counter(cpu * 1000.0, Counter::kAvgIterations);
     }
-    void Report(benchmark::State& state)
-    {
-        state.counters["cpu_ms"] = benchmark::Counter(cpuTotal_ * 1000.0, benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    Clock::time_point wall_;
-    double cpu_ = 0;
-    double cpuTotal_ = 0;
+    double wall = 0;
+    double cpu = 0;
+    double wallLast = 0;
 };
 
 // ---- New game ------------------------------------------------------------
-
-void BM_NewGame(benchmark::State& state)
-{
-    const bool easy = state.range(0) == 0;
-    bench::StartProgram(easy);
-    IterationTimer timer;
-    for (auto _ : state) {
-        ++bench::Now();  // a new second: a new deal, as a player would get
-        timer.Start();
-        Game->NewGame();
-        timer.Stop(state);
-        // What the event loop would do before the next event: paint the board.
-        bench::Flush();
-    }
-    timer.Report(state);
-    if (!bench::Errors().empty())
-        state.SkipWithError(bench::Errors().front().c_str());
-}
 
 // The floor of a new game: the same files read in one go and decoded by
 // libjpeg into fresh RGB buffers, nothing else.
@@ -123,41 +104,51 @@ size_t decodeFile(const char* path)
     return size;
 }
 
-void BM_NewGameFloor(benchmark::State& state)
+void floorDecode(bool easy)
 {
-    const bool easy = state.range(0) == 0;
-    const int cards = easy ? 16 : 36;
-    IterationTimer timer;
-    for (auto _ : state) {
-        timer.Start();
-        size_t bytes = decodeFile(easy ? "Data/Pics/Back/backL.jpg" : "Data/Pics/Back/backS.jpg");
-        bytes += decodeFile("Data/Pics/Back/backR_1.jpg");
-        for (int n = 0; n < cards; ++n)
-            bytes += decodeFile("Data/Pics/leer.jpg");
-        benchmark::DoNotOptimize(bytes);
-        timer.Stop(state);
-    }
-    timer.Report(state);
+    size_t bytes = decodeFile(easy ? "Data/Pics/Back/backL.jpg" : "Data/Pics/Back/backS.jpg");
+    bytes += decodeFile("Data/Pics/Back/backR_1.jpg");
+    for (int n = 0; n < (easy ? 16 : 36); ++n)
+        bytes += decodeFile("Data/Pics/leer.jpg");
+    benchmark::DoNotOptimize(bytes);
 }
 
 // Between the two: the program's own decoder object (file read and libjpeg
 // decode into its picture) on the same files, still without widgets.
-void BM_NewGameDecoder(benchmark::State& state)
+void decoderDecode(platform::JpegImage& decoder, bool easy)
+{
+    decoder.LoadFromFile(easy ? "Data\\Pics\\Back\\backL.jpg" : "Data\\Pics\\Back\\backS.jpg");
+    decoder.LoadFromFile("Data\\Pics\\Back\\backR_1.jpg");
+    for (int n = 0; n < (easy ? 16 : 36); ++n)
+        decoder.LoadFromFile("Data\\Pics\\leer.jpg");
+    benchmark::DoNotOptimize(decoder.Picture().constBits());
+}
+
+// NewGame and its floors in the same iterations, one after the other, so
+// that a busy machine weighs on all of them alike. The benchmark's time is
+// NewGame's wall time; the counters give its CPU time (cpu_ms) and the wall
+// and CPU times of the floor (floor_ms, floor_cpu_ms) and of the program's
+// decoder alone (decoder_ms, decoder_cpu_ms).
+void BM_NewGame(benchmark::State& state)
 {
     const bool easy = state.range(0) == 0;
-    const int cards = easy ? 16 : 36;
+    bench::StartProgram(easy);
     platform::JpegImage decoder;
-    IterationTimer timer;
+    Tally floor, ownDecoder, program;
     for (auto _ : state) {
-        timer.Start();
-        decoder.LoadFromFile(easy ? "Data\\Pics\\Back\\backL.jpg" : "Data\\Pics\\Back\\backS.jpg");
-        decoder.LoadFromFile("Data\\Pics\\Back\\backR_1.jpg");
-        for (int n = 0; n < cards; ++n)
-            decoder.LoadFromFile("Data\\Pics\\leer.jpg");
-        benchmark::DoNotOptimize(decoder.Picture().constBits());
-        timer.Stop(state);
+        floor.Time([&] { floorDecode(easy); });
+        ownDecoder.Time([&] { decoderDecode(decoder, easy); });
+        ++bench::Now();  // a new second: a new deal, as a player would get
+        program.Time([] { Game->NewGame(); });
+        state.SetIterationTime(program.wallLast);
+        // What the event loop would do before the next event: paint the board.
+        bench::Flush();
     }
-    timer.Report(state);
+    state.counters["cpu_ms"] = benchmark::Counter(program.cpu * 1000.0, benchmark::Counter::kAvgIterations);
+    floor.Report(state, "floor");
+    ownDecoder.Report(state, "decoder");
+    if (!bench::Errors().empty())
+        state.SkipWithError(bench::Errors().front().c_str());
 }
 
 // ---- A click -------------------------------------------------------------
@@ -248,8 +239,6 @@ void BM_IdleTick(benchmark::State& state)
 }
 
 BENCHMARK(BM_NewGame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NewGameFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NewGameDecoder)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardClick)
     ->Arg(0)
     ->Arg(1)
