@@ -371,8 +371,22 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
         };
         Outcome oa = Open, ob = Open, last = Open;
         int stable = 0;
+        // The last pair ends the game, and the high-score window then opens
+        // over the board, so the two cells may no longer be in view: its
+        // appearance is the judgement.
+        const bool lastPair = pa == pb && found + 1 == board.pairs;
+        auto highscoreShown = [&] {
+            for (const auto& t : screen_->Windows())
+                if (t.name == "Korvan-Memo Highscore")
+                    return true;
+            return false;
+        };
         const bool judged = Poll(6s, [&] {
             widthsSeen.insert(currentWindow().rect.width());
+            if (lastPair && highscoreShown()) {
+                oa = ob = Taken;
+                return true;
+            }
             oa = outcomeOf(a, pa);
             ob = outcomeOf(b, pb);
             if (oa == Open || ob == Open || oa != ob) {
