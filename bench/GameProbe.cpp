@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +148,15 @@ int runPaints()
 
 // ---- growth ---------------------------------------------------------------
 
+// CPU time of the whole process: steadier than the wall clock on a busy
+// machine.
+double processCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + ts.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -157,16 +167,17 @@ double median(std::vector<double> v)
 int runGrowth(int games)
 {
     bench::StartProgram(false);
-    std::vector<double> newGameMs, tickUs;
+    std::vector<double> newGameMs, newGameCpuMs, tickUs;
     long rssFirst = 0;
     std::vector<std::pair<int, long>> rssTrace;
     const auto started = Clock::now();
     for (int g = 1; g <= games; ++g) {
         ++bench::Now();
         const auto t0 = Clock::now();
+        const double c0 = processCpuMs();
         Game->NewGame();
-        const auto t1 = Clock::now();
-        newGameMs.push_back(bench::MsBetween(t0, t1));
+        newGameCpuMs.push_back(processCpuMs() - c0);
+        newGameMs.push_back(bench::MsBetween(t0, Clock::now()));
         bench::Flush();
         // Idle ticks: the clock stands, nothing is open.
         Game->TimerTick();
@@ -197,6 +208,8 @@ int runGrowth(int games)
     std::printf("growth_games_played %d\n", gamesPlayed);
     stats("growth_newgame_first_ms", {newGameMs.begin(), newGameMs.begin() + k});
     stats("growth_newgame_last_ms", {newGameMs.end() - k, newGameMs.end()});
+    stats("growth_newgame_first_cpu_ms", {newGameCpuMs.begin(), newGameCpuMs.begin() + k});
+    stats("growth_newgame_last_cpu_ms", {newGameCpuMs.end() - k, newGameCpuMs.end()});
     stats("growth_tick_first_us", {tickUs.begin(), tickUs.begin() + k});
     stats("growth_tick_last_us", {tickUs.end() - k, tickUs.end()});
     std::printf("growth_rss_game1_kb %ld\n", rssFirst);

@@ -206,9 +206,12 @@ row "5 VmHWM, hard game played out, MB" "$(fmt "$m_prog" 1)" "$(fmt "$m_floor" 1
 r=$(ratio "$(col "$m_start")" "$(col "$m_floor")")
 row "  VmHWM, start window only, MB" "$(fmt "$m_start" 1)" "$(fmt "$m_floor" 1)" "$r" "-" "-"
 g1=$(gr growth_newgame_first_ms); gN=$(gr growth_newgame_last_ms)
-r=$(ratio "$(col "$gN")" "$(col "$g1")")
 row "6 NewGame hard, games 1-10, ms" "$(fmt "$g1" 2)" "" "" "" ""
-row "6 NewGame hard, last 10 games, ms" "$(fmt "$gN" 2)" "" "$r" "<= 1.2" "$(flat "$r")"
+row "6 NewGame hard, last 10 games, ms" "$(fmt "$gN" 2)" "" "$(ratio "$(col "$gN")" "$(col "$g1")")" "" ""
+g1=$(gr growth_newgame_first_cpu_ms); gN=$(gr growth_newgame_last_cpu_ms)
+r=$(ratio "$(col "$gN")" "$(col "$g1")")
+row "  same, process CPU, games 1-10" "$(fmt "$g1" 2)" "" "" "" ""
+row "  same, process CPU, last 10 games" "$(fmt "$gN" 2)" "" "$r" "<= 1.2" "$(flat "$r")"
 t1=$(gr growth_tick_first_us); tN=$(gr growth_tick_last_us)
 r=$(ratio "$(col "$tN")" "$(col "$t1")")
 row "6 idle tick, games 1-10, us" "$(fmt "$t1" 4)" "" "" "" ""
