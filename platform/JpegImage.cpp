@@ -23,7 +23,9 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf escape;
-    int code = 0;
+    // Written on the way to longjmp and read after it: volatile keeps the
+    // value defined across the jump.
+    volatile int code = 0;
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo)
@@ -45,6 +47,18 @@ void onMessage(j_common_ptr cinfo, int level)
 }
 
 void onOutput(j_common_ptr) {}
+
+// Called between rows and, while a multi-scan stream is read in, between
+// its scans.
+void onProgress(j_common_ptr cinfo)
+{
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > JpegImage::MaxScans) {
+        auto* mgr = reinterpret_cast<ErrorManager*>(cinfo->err);
+        mgr->code = JERR_BAD_PROGRESSION;
+        std::longjmp(mgr->escape, 1);
+    }
+}
 
 std::string jpegError(int code) { return "JPEG error #" + std::to_string(code); }
 
@@ -70,6 +84,9 @@ int decodeInto(const unsigned char* data, size_t size, QImage* out)
     }
 
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = onProgress;
+    cinfo.progress = &progress;
     // An empty buffer makes jpeg_mem_src itself raise JERR_INPUT_EMPTY.
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);

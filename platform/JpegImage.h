@@ -13,7 +13,7 @@ public:
     // "Cannot open file "<full path>". <reason>" when the file can't be read
     // and "JPEG error #<n>" when it is not a clean JPEG: a truncated or
     // corrupt stream counts as broken, and so does a header that declares a
-    // picture larger than MaxPixels.
+    // picture larger than MaxPixels or a stream of more than MaxScans scans.
     void LoadFromFile(const std::string& programPath);
 
     // Decodes a JPEG held in memory, with the same checks.
@@ -25,6 +25,11 @@ public:
     // Larger pictures are refused before any memory is taken for them.
     static constexpr long long MaxPixels = 16LL * 1024 * 1024;
     static constexpr int MaxSide = 8192;
+    // A progressive stream may repeat its scans without end, each one a pass
+    // over the whole picture: a few kilobytes could hold the game for
+    // minutes. Encoders write about ten; more than this fails as a bad
+    // progression ("JPEG error #16").
+    static constexpr int MaxScans = 500;
 
 private:
     QImage picture_;

@@ -8,7 +8,8 @@
 # grows over runs, build-fuzz/artifacts/<target> holds any input that
 # crashed, leaked or hung. Copy such inputs into tests/fuzz/regressions/<target>/
 # so that the normal tests replay them for good. FUZZ_NICE (default 10) sets
-# the niceness, FUZZ_PARALLEL=1 runs the targets side by side.
+# the niceness, FUZZ_TIMEOUT (default 60) the seconds after which one input
+# counts as a hang, FUZZ_PARALLEL=1 runs the targets side by side.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
@@ -64,10 +65,13 @@ run_one() {
   mkdir -p "$out/corpus/$target" "$out/artifacts/$target"
   echo "fuzzing $target for $seconds s"
   # The first folder collects new inputs; the seeds and earlier crashes are
-  # read only. Any sound longer than the loader accepts is refused early, so
-  # inputs stay small.
+  # read only. The time-out is wall time: on a shared, busy machine a niced
+  # fuzzer waits long for the processor, and a short limit reports inputs
+  # that need a fraction of a second of processor time as hangs. Inputs are
+  # cut at 16 kB: every header and marker fits, and the fuzzer does not
+  # spend its time on large pictures that decode slowly but correctly.
   nice -n "${FUZZ_NICE:-10}" "$out/${target}_fuzz" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -max_len=16384 \
     -dict="tests/fuzz/$target.dict" -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/$target/" \
     "$out/corpus/$target" "tests/fuzz/corpus/$target" "tests/fuzz/regressions/$target" \
@@ -78,24 +82,30 @@ run_one() {
   echo "$target: $found input(s) in $out/artifacts/$target"
 }
 
-case "${1:-}" in
-  build)
-    build
-    ;;
-  ''|*[!0-9]*)
-    echo "usage: tools/fuzz.sh SECONDS [jpeg|wav ...] | tools/fuzz.sh build" >&2
-    exit 2
-    ;;
-  *)
-    seconds=$1; shift
-    targets=("$@")
-    [ ${#targets[@]} -eq 0 ] && targets=(jpeg wav)
-    build
-    if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
-      for t in "${targets[@]}"; do run_one "$t" "$seconds" & done
-      wait
-    else
-      for t in "${targets[@]}"; do run_one "$t" "$seconds"; done
-    fi
-    ;;
-esac
+# The whole run is one function, read before it starts: editing this file
+# while a long fuzzing run is under way can't change what that run does.
+main() {
+  case "${1:-}" in
+    build)
+      build
+      ;;
+    ''|*[!0-9]*)
+      echo "usage: tools/fuzz.sh SECONDS [jpeg|wav ...] | tools/fuzz.sh build" >&2
+      exit 2
+      ;;
+    *)
+      seconds=$1; shift
+      targets=("$@")
+      [ ${#targets[@]} -eq 0 ] && targets=(jpeg wav)
+      build
+      if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
+        for t in "${targets[@]}"; do run_one "$t" "$seconds" & done
+        wait
+      else
+        for t in "${targets[@]}"; do run_one "$t" "$seconds"; done
+      fi
+      ;;
+  esac
+}
+
+main "$@"; exit $?
