@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "JpegImage.h"
+#include "Transparency.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,15 +94,7 @@ private:
             shown_ = QPixmap::fromImage(image_);
             return;
         }
-        QImage keyed = image_.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = keyed.pixel(0, keyed.height() - 1);
-        for (int y = 0; y < keyed.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-            for (int x = 0; x < keyed.width(); ++x)
-                if (line[x] == key)
-                    line[x] = qRgba(0, 0, 0, 0);
-        }
-        shown_ = QPixmap::fromImage(keyed);
+        shown_ = QPixmap::fromImage(KeyOutLowerLeft(image_));
     }
 
     Picture* owner_;

@@ -2,6 +2,7 @@
 #include "PictureButton.h"
 
 #include "Error.h"
+#include "Transparency.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -22,17 +23,7 @@ public:
     void setGlyph(const QImage& glyph)
     {
         glyph_ = glyph;
-        QImage keyed = glyph.convertToFormat(QImage::Format_ARGB32);
-        if (!keyed.isNull()) {
-            const QRgb key = keyed.pixel(0, keyed.height() - 1);
-            for (int y = 0; y < keyed.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-                for (int x = 0; x < keyed.width(); ++x)
-                    if (line[x] == key)
-                        line[x] = qRgba(0, 0, 0, 0);
-            }
-        }
-        shown_ = QPixmap::fromImage(keyed);
+        shown_ = QPixmap::fromImage(KeyOutLowerLeft(glyph));
         shown_.setDevicePixelRatio(glyph.devicePixelRatio());
         update();
     }
