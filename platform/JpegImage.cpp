@@ -9,8 +9,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <jpeglib.h>
@@ -127,18 +125,25 @@ QImage JpegImage::Decode(const unsigned char* data, size_t size)
 
 void JpegImage::LoadFromFile(const std::string& programPath)
 {
-    const std::string host = HostPath(programPath);
-    std::ifstream in(host, std::ios::binary);
-    if (!in) {
-        const int err = errno;
-        throw Error("Cannot open file \"" + FullPath(programPath) + "\". " + std::strerror(err));
-    }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        const int err = errno;
-        throw Error("Cannot open file \"" + FullPath(programPath) + "\". " + std::strerror(err));
-    }
+    // Plain stdio, so that every failure, opening or reading (a directory in
+    // the file's place reads as EISDIR), comes back as errno and is reported
+    // in the program's own words, never as a stream library's exception.
+    const auto cannotOpen = [&programPath](int err) {
+        return Error("Cannot open file \"" + FullPath(programPath) + "\". " + std::strerror(err));
+    };
+    std::FILE* file = std::fopen(HostPath(programPath).c_str(), "rb");
+    if (!file)
+        throw cannotOpen(errno);
+    std::vector<unsigned char> bytes;
+    unsigned char block[64 * 1024];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool failed = std::ferror(file);
+    const int err = errno;
+    std::fclose(file);
+    if (failed)
+        throw cannotOpen(err);
     picture_ = Decode(bytes.data(), bytes.size());
 }
 

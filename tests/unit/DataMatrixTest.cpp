@@ -36,6 +36,7 @@ enum class Breakage {
     Garbage,     // bytes that are no known format
     OtherKind,   // the click sound under a picture's name, a picture under the sound's
     HugeHeader,  // a JPEG whose frame header declares 65000 x 65000 pixels
+    Directory,   // a folder in the file's place: it opens, but can't be read
 };
 
 // When the program reads the file.
@@ -70,7 +71,8 @@ bool isSound(const std::string& file) { return file == click; }
 std::vector<Case> allCases()
 {
     const Breakage pictureBreakages[] = {Breakage::Missing, Breakage::Empty, Breakage::Truncated,
-                                         Breakage::Garbage, Breakage::OtherKind, Breakage::HugeHeader};
+                                         Breakage::Garbage, Breakage::OtherKind, Breakage::HugeHeader,
+                                         Breakage::Directory};
     struct Read {
         std::string file;
         Moment moment;
@@ -87,7 +89,8 @@ std::vector<Case> allCases()
     for (const Read& r : reads)
         for (Breakage b : pictureBreakages)
             cases.push_back({r.file, r.moment, b});
-    for (Breakage b : {Breakage::Missing, Breakage::Empty, Breakage::Truncated, Breakage::Garbage, Breakage::OtherKind})
+    for (Breakage b : {Breakage::Missing, Breakage::Empty, Breakage::Truncated, Breakage::Garbage, Breakage::OtherKind,
+                       Breakage::Directory})
         cases.push_back({click, Moment::ClickSound, b});
     return cases;
 }
@@ -100,7 +103,8 @@ void PrintTo(const Case& c, std::ostream* os)
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     static const char* const moments[] = {"StartUp", "NewGameEasy", "NewGameHard", "FaceClick", "Covering", "ClickSound"};
-    static const char* const breakages[] = {"Missing", "Empty", "Truncated", "Garbage", "OtherKind", "HugeHeader"};
+    static const char* const breakages[] = {"Missing",   "Empty",      "Truncated", "Garbage",
+                                            "OtherKind", "HugeHeader", "Directory"};
     std::string file = fs::path(platform::HostPath(info.param.file)).filename().string();
     for (char& c : file)
         if (!std::isalnum(static_cast<unsigned char>(c)))
@@ -168,10 +172,18 @@ protected:
             writeAll(HostFile(), bytes);
             break;
         }
+        case Breakage::Directory:
+            fs::remove(HostFile());
+            fs::create_directory(HostFile());
+            break;
         }
     }
 
-    void Restore() { fs::copy_file(Original(), HostFile(), fs::copy_options::overwrite_existing); }
+    void Restore()
+    {
+        fs::remove_all(HostFile());
+        fs::copy_file(Original(), HostFile());
+    }
 
     // The exact message of the failure; empty when the file still loads.
     std::string ExpectedError() const
@@ -179,6 +191,8 @@ protected:
         const Case& c = GetParam();
         if (c.breakage == Breakage::Missing && !isSound(c.file))
             return "Cannot open file \"" + HostFile().string() + "\". No such file or directory";
+        if (c.breakage == Breakage::Directory && !isSound(c.file))
+            return "Cannot open file \"" + HostFile().string() + "\". Is a directory";
         if (isSound(c.file)) {
             switch (c.breakage) {
             case Breakage::Missing:
