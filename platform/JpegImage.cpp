@@ -96,10 +96,12 @@ int decodeInto(const unsigned char* data, size_t size, QImage* out)
         return JERR_IMAGE_TOO_BIG;
     }
 
-    cinfo.out_color_space = JCS_RGB;
+    // Decoded straight into the layout the screen uses, so that showing the
+    // picture needs no conversion and no second copy.
+    cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(&cinfo);
     *out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                  QImage::Format_RGB888);
+                  QImage::Format_RGB32);
     if (out->isNull()) {
         jpeg_destroy_decompress(&cinfo);
         return JERR_OUT_OF_MEMORY;
