@@ -38,15 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     try {
         const QImage picture = JpegImage::Decode(data, size);
-        if (picture.isNull() || picture.format() != QImage::Format_RGB888 || picture.width() > JpegImage::MaxSide ||
+        if (picture.isNull() || picture.depth() < 24 || picture.width() > JpegImage::MaxSide ||
             picture.height() > JpegImage::MaxSide ||
             static_cast<long long>(picture.width()) * picture.height() > JpegImage::MaxPixels)
             std::abort();
         // Read every row, so that a row the decoder left short is noticed.
         unsigned sum = 0;
+        const int rowBytes = picture.width() * (picture.depth() / 8);
         for (int y = 0; y < picture.height(); ++y) {
             const uchar* row = picture.constScanLine(y);
-            for (int x = 0; x < picture.width() * 3; ++x)
+            for (int x = 0; x < rowBytes; ++x)
                 sum += row[x];
         }
         volatile unsigned sink = sum;
