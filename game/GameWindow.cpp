@@ -98,12 +98,8 @@ void TGame::DefineWindow()
         {lbl_Klick, 272, ""},         {lbl_Zeit, 320, "Zeit:"}, {lbl_Time, 360, ""},
         {lbl_Sek, 372, "sek."},
     };
-    for (auto& l : labels) {
-        l.label.SetFont(font);
-        l.label.SetCaption(l.caption);
-        l.label.SetLeft(l.left);
-        l.label.SetTop(640);
-    }
+    for (auto& l : labels)
+        l.label.Define(font, l.left, 640, l.caption);
 
     tm_Timer.SetInterval(10);
     tm_Timer.OnTimer(Bind(this, &TGame::tm_TimerTimer));

@@ -40,7 +40,6 @@ void Control::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 bool Control::Enabled() const { return widget_->isEnabled(); }
 
 void Control::Refresh() { widget_->repaint(); }
-void Control::BringToFront() { widget_->raise(); }
 void Control::SendToBack() { widget_->lower(); }
 
 }  // namespace platform

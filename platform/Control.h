@@ -33,7 +33,6 @@ public:
 
     // Paints the control now, before the handler that asked goes on.
     void Refresh();
-    void BringToFront();
     void SendToBack();
 
     QWidget* Widget() const { return widget_; }

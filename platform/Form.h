@@ -75,7 +75,6 @@ public:
     QWidget* Client() const;
     QMenuBar* MenuBar();
     QWidget* Window() const;
-    bool HasMenu() const { return hasMenu_; }
 
 private:
     friend class FormWindow;

@@ -87,6 +87,14 @@ Label::~Label() = default;
 
 void Label::SetFont(const Font& font) { view_->setFont(font); }
 
+void Label::Define(const Font& font, int left, int top, const std::string& caption)
+{
+    SetFont(font);
+    SetCaption(caption);
+    SetLeft(left);
+    SetTop(top);
+}
+
 void Label::SetCaption(const std::string& text) { view_->setText(QString::fromStdString(text)); }
 
 std::string Label::Caption() const { return view_->text().toStdString(); }

@@ -23,6 +23,8 @@ public:
     ~Label() override;
 
     void SetFont(const Font& font);
+    // How a window's definition sets a label up: font, place and text.
+    void Define(const Font& font, int left, int top, const std::string& caption);
     // Text breaks into lines only where it holds a line feed. Setting the
     // text it already shows changes nothing and paints nothing.
     void SetCaption(const std::string& text);

@@ -22,7 +22,6 @@ public:
     void Open();
     void Play();
     void Close();
-    bool IsOpen() const { return open_; }
 
     // Decodes a sound held in memory exactly as Open decodes a file, with
     // the same checks and the same errors.

@@ -22,13 +22,10 @@ public:
 
     void setGlyph(const QImage& glyph)
     {
-        glyph_ = glyph;
         shown_ = QPixmap::fromImage(KeyOutLowerLeft(glyph));
         shown_.setDevicePixelRatio(glyph.devicePixelRatio());
         update();
     }
-
-    const QImage& glyph() const { return glyph_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -58,7 +55,6 @@ protected:
 
 private:
     PictureButton* owner_;
-    QImage glyph_;
     QPixmap shown_;
 };
 
@@ -70,7 +66,6 @@ PictureButton::PictureButton(Form& owner)
 PictureButton::~PictureButton() = default;
 
 void PictureButton::SetGlyph(const QImage& glyph) { view_->setGlyph(glyph); }
-const QImage& PictureButton::Glyph() const { return view_->glyph(); }
 
 void PictureButton::OnClick(Handler handler) { onClick_ = std::move(handler); }
 

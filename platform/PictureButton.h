@@ -17,7 +17,6 @@ public:
     ~PictureButton() override;
 
     void SetGlyph(const QImage& glyph);
-    const QImage& Glyph() const;
 
     void OnClick(Handler handler);
     void Click();  // as if the player pressed it

@@ -75,11 +75,8 @@ void THelp::DefineWindow()
         {Label4, 8, 413, bold, "Beenden oder weiter spielen"},
     };
     for (auto& l : labels) {
-        l.label.SetFont(l.font);
         l.label.SetLinePitch(LinePitch);
-        l.label.SetCaption(l.caption);
-        l.label.SetLeft(l.left);
-        l.label.SetTop(l.top);
+        l.label.Define(l.font, l.left, l.top, l.caption);
     }
 
     BtBtn_End.SetBounds(194, 504, 244, 35);

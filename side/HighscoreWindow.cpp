@@ -46,24 +46,16 @@ void THighscore::DefineWindow()
         {Label5, 48, 192, "5"},               {Label4, 48, 216, "6"},     {Label3, 48, 240, "7"},
         {Label2, 48, 264, "8"},               {Label1, 48, 288, "9"},     {Label9, 48, 312, "10"},
     };
-    for (auto& l : fixed) {
-        l.label.SetFont(font);
-        l.label.SetCaption(l.caption);
-        l.label.SetLeft(l.left);
-        l.label.SetTop(l.top);
-    }
+    for (auto& l : fixed)
+        l.label.Define(font, l.left, l.top, l.caption);
     for (int k = 1; k <= 10; ++k) {
         const int y = 72 + 24 * k;
         struct {
             platform::Label& label;
             int left;
         } row[] = {{GameLabel(k), 112}, {PointsLabel(k), 176}, {LevelLabel(k), 248}};
-        for (auto& l : row) {
-            l.label.SetFont(font);
-            l.label.SetCaption("----");
-            l.label.SetLeft(l.left);
-            l.label.SetTop(y);
-        }
+        for (auto& l : row)
+            l.label.Define(font, l.left, y, "----");
     }
 
     BtBtn_End.SetBounds(40, 352, 244, 35);

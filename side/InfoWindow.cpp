@@ -48,12 +48,8 @@ void TInfo::DefineWindow()
         {lbl_Credit1, 32, 136, "Grafik und Klang: das Korvan-Memo-Team"},
         {lbl_Credit2, 32, 148, "Alle Rechte vorbehalten."},
     };
-    for (auto& l : labels) {
-        l.label.SetFont(font);
-        l.label.SetCaption(l.caption);
-        l.label.SetLeft(l.left);
-        l.label.SetTop(l.top);
-    }
+    for (auto& l : labels)
+        l.label.Define(font, l.left, l.top, l.caption);
 
     BtBtn_End.SetBounds(32, 168, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
