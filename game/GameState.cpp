@@ -41,3 +41,47 @@ bool faceUp[36] = {};
 int secondPickTime = 0;
 bool awaitingJudge = false;
 bool judgeReady = false;
+
+void ResetGameState()
+{
+    easyMode = false;
+    for (int& id : pairId)
+        id = 0;
+    gamesPlayed = 0;
+    for (int i = 0; i < 10; ++i) {
+        hsPoints[i] = 0.0;
+        hsLevel[i] = 0;
+        hsGame[i] = 0;
+    }
+    *jpg = platform::JpegImage();
+
+    score = 0.0;
+    attempts = 0.0;
+    pairsFound = 0;
+    startTime = 0;
+    nowTime = 0;
+    elapsed = 0.0;
+    trayRow = 0;
+    trayCol = 0;
+    trayX[0] = trayX[1] = 0;
+    trayCount = 0;
+    shownWidth = 0;
+    for (bool& found : pairFound)
+        found = false;
+    for (int n = 0; n < 36; ++n) {
+        cellCol[n] = 0;
+        cellRow[n] = 0;
+        faceUp[n] = false;
+    }
+    pickCol = 0;
+    pickRow = 0;
+    pickX = 0;
+    pickY = 0;
+
+    openCount = 0;
+    oddPick = 0;
+    evenPick = 0;
+    secondPickTime = 0;
+    awaitingJudge = false;
+    judgeReady = false;
+}

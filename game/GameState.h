@@ -50,5 +50,11 @@ extern int secondPickTime;
 extern bool awaitingJudge;
 extern bool judgeReady;
 
+// Puts every variable above back to its value at program start, as if the
+// process had just begun: the high-score list empty, no game counted, the
+// board undealt. The decoder stays and holds no picture. The program never
+// needs it; a process that runs the game's windows several times over does.
+void ResetGameState();
+
 // The pair a card belongs to: cards 2k − 1 and 2k form pair k.
 constexpr int PairOfCard(int n) { return (n + 1) / 2; }

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 void ProgramTest::SetUp()
 {
+    // Every test begins with the game's state as the program begins, and
+    // leaves nothing behind for the next one, whatever order they run in.
+    ResetGameState();
     previousDir_ = fs::current_path();
     scratch_ = fs::temp_directory_path() /
                ("korvan-test-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
@@ -37,6 +40,7 @@ void ProgramTest::TearDown()
     fs::current_path(previousDir_);
     std::error_code ec;
     fs::remove_all(scratch_, ec);
+    ResetGameState();
 }
 
 bool ProgramTest::CreateWindows()

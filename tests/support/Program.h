@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QSize>
+#include <QString>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -76,3 +80,48 @@ private:
 
 // Checks the invariants of the game state that hold whenever no handler runs.
 void ExpectInvariants();
+
+// What a player sees, judged against references that never pass through
+// the program: pictures as Qt's own image reader reads the Data files,
+// words as the test itself renders them, menus as the menu bar holds them.
+// Each returns the failure with what was seen, for EXPECT_TRUE at the
+// caller's line.
+
+// A Data file read by Qt's image reader, scaled smoothly to a size; the
+// path is the program's ("Data\\Pics\\leer.jpg"). Read once per size.
+const QImage& ReferencePicture(const std::string& programPath, QSize size);
+// Mean difference per colour channel of two pictures of one size, 0 … 255.
+double MeanDifference(const QImage& a, const QImage& b);
+// Most that a shown picture may differ from its reference and still count
+// as that picture. Decoding at the size shown, or scaling by another method,
+// even the crudest, stays below 11 for every Data picture; another picture
+// lies far above it, and so do the card back and the backgrounds with red
+// and blue swapped (26 to 45).
+constexpr double SamePictureLimit = 12.0;
+
+// The control paints the Data file: stretched to its size, or at the
+// picture's own size from its top-left corner.
+::testing::AssertionResult ShowsPicture(const platform::Picture& control, const std::string& programPath,
+                                        bool stretched = true);
+// Card n (1 … 36) shows what the game state says it shows: its face while
+// turned in this attempt or lying in the tray, else the card back.
+// Cards that aren't shown, or lie beyond the window's edge, pass.
+::testing::AssertionResult CardLooksRight(int n);
+// The button's picture reads as this word and as none of the program's
+// other button words.
+::testing::AssertionResult ButtonReads(const platform::PictureButton& button, const QString& word);
+// The window's menu bar is shown and holds these titles, each with these
+// items, in this order.
+struct MenuTitle {
+    std::string caption;
+    std::vector<std::string> items;
+};
+::testing::AssertionResult MenuBarReads(platform::Form& form, const std::vector<MenuTitle>& menus);
+// The start window's logo shows the background picture through its ground
+// and its own colours everywhere else.
+::testing::AssertionResult LogoGroundShowsTheBackground();
+// The game window's status line: "Punktestand:", the points, "Versuche:",
+// the attempts, "Zeit:", the seconds and "sek.", each painted, whole,
+// inside the window, left to right and clear of its neighbours; the numbers
+// are those of the game state.
+::testing::AssertionResult StatusLineReadable();

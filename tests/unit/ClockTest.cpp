@@ -199,19 +199,30 @@ struct SecondsCase {
 };
 
 // Catches a wrong boundary of the digit steps, a step missing past four
-// digits or added at five, and "sek." moving back.
+// digits or added at five, and "sek." moving back; and, as the player sees
+// it, a status line that leaves the window or runs into itself as the
+// seconds gain digits, in either level.
 TEST_F(ProgramTest, SecondsLabelStepsRightWithEachDigit)
 {
-    StartGame(true);
-    const long long start = now;
-    const SecondsCase cases[] = {{0, 372},   {9, 372},    {10, 382},  {99, 382},    {100, 392},
-                                 {999, 392}, {1000, 402}, {9999, 402}, {10000, 402}, {123456, 402}};
-    for (const SecondsCase& c : cases) {
-        now = start + c.elapsed;
-        Tick();
-        EXPECT_EQ(Game->lbl_Time.Caption(), std::to_string(c.elapsed));
-        EXPECT_EQ(Game->lbl_Sek.Left(), c.sekLeft) << c.elapsed << " s";
-        EXPECT_EQ(Game->lbl_Time.Left(), 360);
+    for (bool easy : {true, false}) {
+        SCOPED_TRACE(easy ? "Leicht" : "Schwer");
+        app.reset();
+        StartGame(easy);
+        const long long start = now;
+        const SecondsCase cases[] = {{0, 372},   {9, 372},    {10, 382},  {99, 382},    {100, 392},
+                                     {999, 392}, {1000, 402}, {9999, 402}, {10000, 402}, {123456, 402}};
+        for (const SecondsCase& c : cases) {
+            now = start + c.elapsed;
+            Tick();
+            EXPECT_EQ(Game->lbl_Time.Caption(), std::to_string(c.elapsed));
+            EXPECT_EQ(Game->lbl_Sek.Left(), c.sekLeft) << c.elapsed << " s";
+            EXPECT_EQ(Game->lbl_Time.Left(), 360);
+            // From 10000 s on "sek." has no further step and meets the
+            // fifth digit.
+            if (c.elapsed < 10000) {
+                EXPECT_TRUE(StatusLineReadable()) << c.elapsed << " s";
+            }
+        }
     }
 }
 

@@ -135,6 +135,12 @@ void ExpectFreshGame(bool easy, long long now, const QImage& back)
     EXPECT_EQ(Game->img_BackRight.Width(), 343);
     EXPECT_EQ(Game->img_BackRight.Height(), easy ? 561 : 785);
     EXPECT_TRUE(Game->img_BackRight.Image() == Decoded("Data\\Pics\\Back\\backR_1.jpg"));
+    // As the player sees them, against the files as Qt reads them.
+    EXPECT_TRUE(ShowsPicture(Game->img_BackGame, easy ? "Data\\Pics\\Back\\backL.jpg" : "Data\\Pics\\Back\\backS.jpg",
+                             false));
+    EXPECT_TRUE(ShowsPicture(Game->img_BackRight, "Data\\Pics\\Back\\backR_1.jpg"));
+    for (int n = 1; n <= 36; ++n)
+        EXPECT_TRUE(CardLooksRight(n));
     EXPECT_EQ(Game->Leicht.Checked(), easy);
     EXPECT_EQ(Game->Schwer.Checked(), !easy);
     EXPECT_EQ(Game->Leicht.Action()->isChecked(), easy);

@@ -115,6 +115,7 @@ protected:
     {
         Tick();
         EXPECT_EQ(Game->lbl_Time.Caption(), Seconds());
+        EXPECT_TRUE(StatusLineReadable());
         ExpectInvariants();
     }
 
@@ -140,6 +141,7 @@ protected:
         EXPECT_EQ(openCount, 1);
         EXPECT_FALSE(Game->Card(s.first).Enabled());
         EXPECT_TRUE(Game->Card(s.first).Image() == Face(PairOfCard(s.first)));
+        EXPECT_TRUE(CardLooksRight(s.first));
         EXPECT_FALSE(awaitingJudge);
         ExpectInvariants();
 
@@ -148,6 +150,7 @@ protected:
         EXPECT_EQ(openCount, 2);
         EXPECT_FALSE(Game->Card(s.second).Enabled());
         EXPECT_TRUE(Game->Card(s.second).Image() == Face(PairOfCard(s.second)));
+        EXPECT_TRUE(CardLooksRight(s.second));
         EXPECT_TRUE(awaitingJudge);
         EXPECT_EQ(secondPickTime, nowTime);
         ExpectInvariants();
@@ -158,6 +161,7 @@ protected:
             EXPECT_EQ(sound.plays, playsBefore + 2);
             EXPECT_TRUE(Game->Card(other).Enabled());
             EXPECT_TRUE(Game->Card(other).Image() == Back());
+            EXPECT_TRUE(CardLooksRight(other));
             EXPECT_EQ(openCount, 2);
             ExpectInvariants();
         }
@@ -197,12 +201,14 @@ protected:
             EXPECT_TRUE(tray.Visible());
             EXPECT_FALSE(tray.Enabled());
             EXPECT_TRUE(tray.Image() == Face(PairOfCard(odd)));
+            EXPECT_TRUE(CardLooksRight(odd));
             EXPECT_FALSE(Game->Card(even).Visible());
         } else {
             for (int n : {s.first, s.second}) {
                 EXPECT_TRUE(Game->Card(n).Enabled()) << "card " << n;
                 EXPECT_TRUE(Game->Card(n).Visible()) << "card " << n;
                 EXPECT_TRUE(Game->Card(n).Image() == Back()) << "card " << n;
+                EXPECT_TRUE(CardLooksRight(n));
                 EXPECT_EQ(Game->Card(n).Width(), 100) << "card " << n;
             }
         }

@@ -5,8 +5,15 @@
 // after some rare sequence, an attempt that is never judged, a game that
 // can't end) and memory that grows from game to game.
 //
+// After every event it checks what the player sees as well as the rules'
+// variables: the status line, the cards the event may have changed and one
+// more card in turn, each against the Data file as Qt reads it, and the
+// menus and button words of every window as it opens.
+//
 // KORVAN_SOAK_GAMES sets the number of finished games (150 unless set);
-// KORVAN_SOAK_SEED repeats a run: every run prints its seed.
+// KORVAN_SOAK_SEED sets the seed. The normal run always plays the same
+// games from a fixed seed; tools/soak.sh draws a new one for each long run.
+// Every run prints its seed.
 #include "support/Program.h"
 
 #include <QCoreApplication>
@@ -23,6 +30,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +61,14 @@ constexpr bool residentMemoryIsMeaningful = false;
 #else
 constexpr bool residentMemoryIsMeaningful = true;
 #endif
+
+constexpr long long fixedSeed = 1789;
+
+const std::vector<MenuTitle> gameMenus = {
+    {"Spiel", {"Neues Spiel", "Highscore", "Beenden"}},
+    {"Schwierigkeitsgrad", {"Leicht", "Schwer"}},
+    {"?", {"Hilfe", "Info"}},
+};
 
 }  // namespace
 
@@ -90,6 +106,7 @@ protected:
         Info->BtBtn_End.Click();
         Highscore->BtBtn_End.Click();
         Game->Schwer.Click();
+        dealt_ = true;
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         malloc_trim(0);
@@ -119,8 +136,10 @@ protected:
         const uint64_t r = Draw(1000);
         if (r < 8) {
             Game->game.Click();  // "Neues Spiel", whatever the attempt
+            dealt_ = true;
         } else if (r < 12) {
             (Draw(2) ? Game->Leicht : Game->Schwer).Click();
+            dealt_ = true;
         } else if (r < 30) {
             ToggleSideWindow();
         } else if (r < 80) {
@@ -130,6 +149,7 @@ protected:
             TimerFires();
         } else if (GameOver()) {
             Game->game.Click();
+            dealt_ = true;
         } else if (awaitingJudge) {
             Advance(1);
             TimerFires();
@@ -150,22 +170,63 @@ protected:
     void ToggleSideWindow()
     {
         switch (Draw(6)) {
-        case 0: Game->help.Click(); break;
-        case 1: Game->about.Click(); break;
-        case 2: Game->high.Click(); break;
+        case 0: Game->help.Click(); opened_ = Help; break;
+        case 1: Game->about.Click(); opened_ = Info; break;
+        case 2: Game->high.Click(); opened_ = Highscore; break;
         case 3: Help->BtBtn_End.Click(); break;
         case 4: Info->BtBtn_End.Click(); break;
         default: Highscore->BtBtn_End.Click(); break;
         }
     }
 
+    // How a card should look; a change means the event turned, covered,
+    // took or hid it.
+    enum class Look { Hidden, Back, Face, Tray };
+    Look LookOf(int n) const
+    {
+        if (n > Cards())
+            return Look::Hidden;
+        if (pairFound[PairOfCard(n) - 1])
+            return n % 2 ? Look::Tray : Look::Hidden;
+        return faceUp[n - 1] ? Look::Face : Look::Back;
+    }
+
+    // What the player sees after an event: the status line; every card
+    // after a deal, else the cards whose look changed and one card in turn;
+    // the menu after a deal and the button of a side window just opened.
+    void ExpectWhatThePlayerSees(long long event)
+    {
+        EXPECT_TRUE(StatusLineReadable());
+        const int inTurn = 1 + static_cast<int>(event % 36);
+        for (int n = 1; n <= 36; ++n) {
+            const Look look = LookOf(n);
+            if (dealt_ || look != looks_[n - 1] || n == inTurn)
+                EXPECT_TRUE(CardLooksRight(n));
+            looks_[n - 1] = look;
+        }
+        if (dealt_)
+            EXPECT_TRUE(MenuBarReads(*Game, gameMenus));
+        if (opened_ == Help) {
+            EXPECT_TRUE(ButtonReads(Help->BtBtn_End, QStringLiteral("Schließen")));
+        } else if (opened_ == Info) {
+            EXPECT_TRUE(ButtonReads(Info->BtBtn_End, QStringLiteral("Schließen")));
+        } else if (opened_ == Highscore) {
+            EXPECT_TRUE(ButtonReads(Highscore->BtBtn_End, QStringLiteral("Schließen")));
+        }
+        dealt_ = false;
+        opened_ = nullptr;
+    }
+
     std::mt19937_64 rng_;
+    Look looks_[36] = {};
+    bool dealt_ = true;
+    platform::Form* opened_ = nullptr;
 };
 
 TEST_F(Soak, RandomPlayKeepsTheInvariantsAndMemoryStaysFlat)
 {
     const long long games = envNumber("KORVAN_SOAK_GAMES", 150);
-    const uint64_t seed = static_cast<uint64_t>(envNumber("KORVAN_SOAK_SEED", static_cast<long long>(std::random_device{}())));
+    const uint64_t seed = static_cast<uint64_t>(envNumber("KORVAN_SOAK_SEED", fixedSeed));
     std::cout << "soak: " << games << " games, seed " << seed << " (KORVAN_SOAK_SEED=" << seed << " repeats it)"
               << std::endl;
     RecordProperty("seed", std::to_string(seed));
@@ -190,6 +251,7 @@ TEST_F(Soak, RandomPlayKeepsTheInvariantsAndMemoryStaysFlat)
         ++eventsThisGame;
 
         ExpectInvariants();
+        ExpectWhatThePlayerSees(events);
         EXPECT_TRUE(errors.empty());
         EXPECT_GE(score, 0.0);
         // A judged attempt counts exactly once.
@@ -201,6 +263,7 @@ TEST_F(Soak, RandomPlayKeepsTheInvariantsAndMemoryStaysFlat)
             EXPECT_TRUE(GameOver());
             EXPECT_FALSE(Game->tm_Timer.Enabled());
             EXPECT_TRUE(Highscore->Visible());
+            EXPECT_TRUE(ButtonReads(Highscore->BtBtn_End, QStringLiteral("Schließen")));
             ++finished;
             eventsThisGame = 0;
             if (finished == baselineGame)
