@@ -191,21 +191,40 @@ protected:
         return faceUp[n - 1] ? Look::Face : Look::Back;
     }
 
-    // What the player sees after an event: the status line; every card
-    // after a deal, else the cards whose look changed and one card in turn;
-    // the menu after a deal and the button of a side window just opened.
+    // What the status line shows and where: it is looked at again whenever
+    // this changes.
+    std::string StatusLine() const
+    {
+        std::string line = std::to_string(Game->Width());
+        for (const platform::Label* l : {&Game->lbl_Pkt, &Game->lbl_Punkte, &Game->lbl_Versuche, &Game->lbl_Klick,
+                                         &Game->lbl_Zeit, &Game->lbl_Time, &Game->lbl_Sek})
+            line += "|" + l->Caption() + "@" + std::to_string(l->Left()) + "," + std::to_string(l->Top());
+        return line;
+    }
+
+    // What the player sees after an event, looked at where the event may
+    // have changed it, so that a long run stays quick: the status line when
+    // its texts or places changed; every card after a deal, else the cards
+    // whose look changed, and every third event one more card in turn; the
+    // menu after a deal and the button of a side window just opened.
     void ExpectWhatThePlayerSees(long long event)
     {
-        EXPECT_TRUE(StatusLineReadable());
-        const int inTurn = 1 + static_cast<int>(event % 36);
+        const std::string line = StatusLine();
+        if (dealt_ || line != statusLine_) {
+            EXPECT_TRUE(StatusLineReadable());
+        }
+        statusLine_ = line;
+        const int inTurn = event % 3 ? 0 : 1 + static_cast<int>(event / 3 % 36);
         for (int n = 1; n <= 36; ++n) {
             const Look look = LookOf(n);
-            if (dealt_ || look != looks_[n - 1] || n == inTurn)
+            if (dealt_ || look != looks_[n - 1] || n == inTurn) {
                 EXPECT_TRUE(CardLooksRight(n));
+            }
             looks_[n - 1] = look;
         }
-        if (dealt_)
+        if (dealt_) {
             EXPECT_TRUE(MenuBarReads(*Game, gameMenus));
+        }
         if (opened_ == Help) {
             EXPECT_TRUE(ButtonReads(Help->BtBtn_End, QStringLiteral("Schließen")));
         } else if (opened_ == Info) {
@@ -219,6 +238,7 @@ protected:
 
     std::mt19937_64 rng_;
     Look looks_[36] = {};
+    std::string statusLine_;
     bool dealt_ = true;
     platform::Form* opened_ = nullptr;
 };
