@@ -420,8 +420,6 @@ def turn(p, game, target):
         key("Right" if target > here else "Left")
     else:
         raise Failure("the arrow keys never reached the card on %r" % (target,))
-    if os.environ.get("BLIND_PLAYER_TRACE"):
-        print("turning", target, "focus", p.focused_name(), [(c.name, c.description) for c in p.cards(game)], flush=True)
     key("space")
     row, col = target
     name = "Karte Zeile %d, Spalte %d" % (row, col)
