@@ -134,6 +134,10 @@ void TGame::NewGame()
     if (easyMode)
         for (int n = 17; n <= 36; ++n)
             Card(n).SetVisible(false);
+
+    // The board takes the keyboard, its focus frame on the top-left place.
+    FocusPlace(0, 0);
+    board.Focus();
 }
 
 // Draws cells until it finds one no dealt card holds. The caller makes sure

@@ -104,6 +104,8 @@ void TGame::DefineWindow()
     tm_Timer.SetInterval(10);
     tm_Timer.OnTimer(Bind(this, &TGame::tm_TimerTimer));
     tm_Timer.SetEnabled(true);
+
+    DefineAccess();
 }
 
 void TGame::gameClick() { NewGame(); }

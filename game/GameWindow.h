@@ -4,6 +4,7 @@
 // GameState.h.
 #pragma once
 
+#include "platform/Board.h"
 #include "platform/Form.h"
 #include "platform/Label.h"
 #include "platform/MediaPlayer.h"
@@ -33,6 +34,8 @@ public:
     // Controls, from the bottom of the stacking order to the top.
     platform::Picture img_BackRight{*this};
     platform::Picture img_BackGame{*this};
+    // Takes the keyboard for the cards: arrow keys, Space and Return.
+    platform::Board board{*this};
     platform::Picture img_Pic01{*this};
     platform::Picture img_Pic02{*this};
     platform::Picture img_Pic03{*this};
@@ -123,6 +126,17 @@ public:
     void helpClick();
     void aboutClick();
 
+    // Keyboard play and what a screen reader hears (Access.cpp).
+    void DefineAccess();
+    int CardAt(int col, int row) const;
+    void FocusPlace(int col, int row);
+    void BoardArrow(platform::Arrow arrow);
+    bool FocusNearestInRow(int row);
+    std::string FaceName(int n);
+    std::string OpenFaces();
+    platform::Reading CardReading(int n);
+    platform::Reading BoardReading();
+
     // Closing the game window through the window system ends the program
     // once the start window is gone, as "Beenden" does: no process may be
     // left running without a window.
@@ -133,6 +147,9 @@ private:
     void CardClick(int n);
 
     platform::Picture* cards_[36];
+    // The place of the grid that the board's focus frame marks.
+    int focusCol = 0;
+    int focusRow = 0;
 };
 
 extern TGame* Game;

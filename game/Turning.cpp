@@ -113,6 +113,7 @@ void TGame::CardTurned()
         failure.Run([this] { TakePair(); });
     // 8. After a found pair both picks are 0 again, so this is a miss only.
     if (oddPick != evenPick) {
+        Announce("Kein Paar: " + OpenFaces());
         failure.Run([this] { CoverCards(); });
         EnableCards();
     }

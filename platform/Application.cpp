@@ -1,6 +1,8 @@
 // The application object over QApplication.
 #include "Application.h"
 
+#include "Accessibility.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -20,10 +22,15 @@ std::string& title()
 
 void InitializeWindowSystem(int& argc, char** argv)
 {
-    if (QApplication::instance())
+    if (QApplication::instance()) {
+        InstallAccessibility();
         return;
+    }
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     new QApplication(argc, argv);  // lives until the process ends
+    // After the application object, so that the program's own readings of
+    // its controls come before the window system's.
+    InstallAccessibility();
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows ask for their designers' typefaces; a humanist sans
     // stands in where those are not installed.

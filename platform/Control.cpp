@@ -4,17 +4,63 @@
 #include "Form.h"
 
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+std::vector<Control*>& registry()
+{
+    static std::vector<Control*> controls;
+    return controls;
+}
+}  // namespace
+
+// The property through which the accessibility layer finds the control
+// behind a widget.
+extern const char* const ControlProperty;
+const char* const ControlProperty = "korvanControl";
 
 Control::Control(Form& owner, QWidget* widget) : widget_(widget)
 {
     widget_->setParent(owner.Client());
     widget_->setVisible(true);
+    widget_->setProperty(ControlProperty, QVariant::fromValue(static_cast<void*>(this)));
+    registry().push_back(this);
 }
 
-Control::~Control() { delete widget_; }
+Control::~Control()
+{
+    auto& all = registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    widget_->setProperty(ControlProperty, QVariant());
+    delete widget_;
+}
+
+const std::vector<Control*>& Control::All() { return registry(); }
+
+void Control::SetReading(std::function<Reading()> reading) { reading_ = std::move(reading); }
+
+void Control::SetAccessibleName(const std::string& name)
+{
+    const Role role = DefaultReading().role;
+    reading_ = [role, name] { return Reading{role, name, {}}; };
+    widget_->setAccessibleName(QString::fromStdString(name));
+}
+
+void Control::LeaveUnread()
+{
+    reading_ = [] { return Reading{}; };
+}
+
+Reading Control::CurrentReading() const { return reading_ ? reading_() : DefaultReading(); }
+
+Reading Control::DefaultReading() const { return Reading{Role::Text, {}, {}}; }
+
+bool Control::HasReaderFocus() const { return widget_->hasFocus(); }
 
 void Control::SetLeft(int left) { widget_->move(left, widget_->y()); }
 void Control::SetTop(int top) { widget_->move(widget_->x(), top); }

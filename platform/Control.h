@@ -2,7 +2,11 @@
 // it takes input. Positions are client coordinates of the owning form.
 #pragma once
 
+#include "Accessibility.h"
+
 #include <functional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -37,11 +41,34 @@ public:
 
     QWidget* Widget() const { return widget_; }
 
+    // What a screen reader hears, asked anew whenever it looks. Without a
+    // reading of its own a control reads as its kind does: a label its
+    // caption, a picture nothing at all.
+    void SetReading(std::function<Reading()> reading);
+    // A fixed name in the control's own role.
+    void SetAccessibleName(const std::string& name);
+    // The control is read only as part of another one (a caption beside
+    // its value, say), never on its own.
+    void LeaveUnread();
+    Reading CurrentReading() const;
+    // Whether a screen reader is to hear this control as the one that has
+    // the keyboard focus.
+    virtual bool HasReaderFocus() const;
+
+    // Every control that exists, in the order they were made.
+    static const std::vector<Control*>& All();
+
 protected:
     Control(Form& owner, QWidget* widget);
+    virtual Reading DefaultReading() const;
 
 private:
+    friend void SendReadingChanges();
     QWidget* widget_;
+    std::function<Reading()> reading_;
+    // What a screen reader was last told, to send only what changed.
+    Reading told_;
+    bool toldOnce_ = false;
 };
 
 // A handler bound to a window's member function.

@@ -1,6 +1,7 @@
 // Error reporting: the error box and the guard around every event handler.
 #include "Error.h"
 
+#include "Accessibility.h"
 #include "Application.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ void RunHandler(const std::function<void()>& handler)
         // Anything that is not an exception of ours carries no message.
         ReportError(std::string());
     }
+    SendReadingChanges();
 }
 
 }  // namespace platform

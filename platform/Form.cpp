@@ -5,6 +5,7 @@
 #include "Control.h"
 #include "Error.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QMenuBar>
@@ -49,6 +50,8 @@ Form::Form(const std::string& caption, Frame frame)
     window_->setWindowTitle(QString::fromStdString(caption));
     window_->setAttribute(Qt::WA_QuitOnClose, false);
     client_->setAutoFillBackground(true);
+    // Its controls are offered to a screen reader in screen order.
+    client_->setProperty("korvanClient", true);
     SetColor(Colors::ButtonFace);
     applyGeometry();
 }
@@ -164,6 +167,29 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls)
         else
             firstFocus_ = c;
         previous = c;
+    }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void Form::Announce(const std::string& text)
+{
+    if (!notice_) {
+        // Something only a screen reader perceives, never drawn: a
+        // notification, which screen readers speak as soon as it shows.
+        // It is told to have shown by hand, once per notice.
+        notice_ = new QWidget(client_);
+        notice_->setProperty("korvanNotice", true);
+        notice_->setFocusPolicy(Qt::NoFocus);
+        notice_->setGeometry(0, 0, 1, 1);
+        notice_->setVisible(false);
+    }
+    notice_->setAccessibleName(QString::fromStdString(text));
+    if (QAccessible::isActive()) {
+        QAccessibleEvent shown(notice_, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
     }
 }
 

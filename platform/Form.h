@@ -71,6 +71,11 @@ public:
     // The keyboard order of the focusable controls; the first gets the focus.
     void SetTabOrder(std::initializer_list<Control*> controls);
 
+    // Tells a screen reader something that just happened, for it to speak
+    // at once wherever the focus is (a found pair, a miss). The text stays
+    // readable as the form's latest notice until the next one.
+    void Announce(const std::string& text);
+
     // For the controls and menus of this form.
     QWidget* Client() const;
     QMenuBar* MenuBar();
@@ -87,6 +92,7 @@ private:
     FormWindow* window_;
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
+    QWidget* notice_ = nullptr;
     Control* firstFocus_ = nullptr;
     bool hasMenu_ = false;
     int clientWidth_ = 0;

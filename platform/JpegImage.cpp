@@ -64,10 +64,23 @@ std::string jpegError(int code) { return "JPEG error #" + std::to_string(code); 
 
 namespace {
 
-// Decodes into *out. Returns 0 on success, else the decoder's error number.
-// Kept free of C++ objects with destructors, since libjpeg leaves it by longjmp;
-// the picture lives in the caller's frame.
-int decodeInto(const unsigned char* data, size_t size, QImage* out)
+// The text of the stream's first comment marker (COM), where a picture
+// carries its name; empty when it has none.
+void readComment(j_decompress_ptr cinfo, std::string* comment)
+{
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (m->marker == JPEG_COM) {
+            comment->assign(reinterpret_cast<const char*>(m->data), m->data_length);
+            return;
+        }
+    }
+}
+
+// Decodes into *out, and the picture's comment into *comment when asked.
+// Returns 0 on success, else the decoder's error number. Kept free of C++
+// objects with destructors, since libjpeg leaves it by longjmp; the picture
+// and the comment live in the caller's frame.
+int decodeInto(const unsigned char* data, size_t size, QImage* out, std::string* comment)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager mgr;
@@ -87,7 +100,11 @@ int decodeInto(const unsigned char* data, size_t size, QImage* out)
     cinfo.progress = &progress;
     // An empty buffer makes jpeg_mem_src itself raise JERR_INPUT_EMPTY.
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (comment)
+        jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    if (comment)
+        readComment(&cinfo, comment);
 
     // Refuse absurd sizes before any memory is taken for them.
     if (cinfo.image_width > JpegImage::MaxSide || cinfo.image_height > JpegImage::MaxSide ||
@@ -117,11 +134,14 @@ int decodeInto(const unsigned char* data, size_t size, QImage* out)
 
 }  // namespace
 
-QImage JpegImage::Decode(const unsigned char* data, size_t size)
+QImage JpegImage::Decode(const unsigned char* data, size_t size, std::string* comment)
 {
     QImage image;
-    if (const int code = decodeInto(data, size, &image); code != 0)
+    std::string text;
+    if (const int code = decodeInto(data, size, &image, comment ? &text : nullptr); code != 0)
         throw Error(jpegError(code));
+    if (comment)
+        *comment = std::move(text);
     return image;
 }
 
@@ -146,7 +166,9 @@ void JpegImage::LoadFromFile(const std::string& programPath)
     std::fclose(file);
     if (failed)
         throw cannotOpen(err);
-    picture_ = Decode(bytes.data(), bytes.size());
+    std::string comment;
+    picture_ = Decode(bytes.data(), bytes.size(), &comment);
+    comment_ = std::move(comment);
 }
 
 }  // namespace platform

@@ -16,10 +16,14 @@ public:
     // picture larger than MaxPixels or a stream of more than MaxScans scans.
     void LoadFromFile(const std::string& programPath);
 
-    // Decodes a JPEG held in memory, with the same checks.
-    static QImage Decode(const unsigned char* data, size_t size);
+    // Decodes a JPEG held in memory, with the same checks; the text of its
+    // first comment marker goes to *comment when one is asked for.
+    static QImage Decode(const unsigned char* data, size_t size, std::string* comment = nullptr);
 
     const QImage& Picture() const { return picture_; }
+    // The text of the loaded file's first comment marker (UTF-8): the name
+    // the picture carries, empty when it carries none.
+    const std::string& Comment() const { return comment_; }
     bool Empty() const { return picture_.isNull(); }
 
     // Larger pictures are refused before any memory is taken for them.
@@ -33,6 +37,7 @@ public:
 
 private:
     QImage picture_;
+    std::string comment_;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // stays transparent over pictures.
 #include "Label.h"
 
+#include "FocusFrame.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
@@ -11,7 +13,7 @@ namespace platform {
 
 class LabelWidget : public QWidget {
 public:
-    LabelWidget()
+    explicit LabelWidget(Label* owner) : owner_(owner)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -50,6 +52,20 @@ public:
     int pitch() const { return pitch_ > 0 ? pitch_ : QFontMetrics(font()).lineSpacing(); }
 
 protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QWidget::focusInEvent(e);
+        if (owner_->frame_)
+            owner_->frame_->Refresh();
+    }
+
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        if (owner_->frame_)
+            owner_->frame_->Refresh();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -75,15 +91,41 @@ private:
             resize(width, height);
     }
 
+    Label* owner_;
     QString text_;
     QStringList lines_;
     QColor color_;
     int pitch_ = 0;
 };
 
-Label::Label(Form& owner) : Control(owner, new LabelWidget), view_(static_cast<LabelWidget*>(Widget())) {}
+Label::Label(Form& owner)
+    : Control(owner, new LabelWidget(this)), view_(static_cast<LabelWidget*>(Widget()))
+{
+}
 
-Label::~Label() = default;
+Label::~Label() { delete frame_; }
+
+void Label::SetFocusable(std::initializer_list<const Control*> framed)
+{
+    framed_.assign(framed.begin(), framed.end());
+    if (framed_.empty())
+        framed_.push_back(this);
+    view_->setFocusPolicy(Qt::TabFocus);
+    if (!frame_) {
+        frame_ = new FocusFrame(view_->parentWidget(), [this](QRect* around) {
+            if (!view_->hasFocus() || !KeyboardInUse(view_))
+                return false;
+            QRect r;
+            for (const Control* c : framed_)
+                r |= QRect(c->Left(), c->Top(), c->Width(), c->Height());
+            // A little air between the text and the ring.
+            *around = r.adjusted(-2, -1, 2, 1);
+            return true;
+        });
+    }
+}
+
+Reading Label::DefaultReading() const { return Reading{Role::Text, Caption(), {}}; }
 
 void Label::SetFont(const Font& font) { view_->setFont(font); }
 

@@ -4,10 +4,13 @@
 #include "Control.h"
 #include "Form.h"
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace platform {
 
+class FocusFrame;
 class LabelWidget;
 
 struct Font {
@@ -34,8 +37,19 @@ public:
     void SetLinePitch(int pixels);
     int LinePitch() const;
 
+    // A keyboard user can stop on the label with Tab, to hear it read. Its
+    // focus frame goes around the given labels together (the label itself
+    // when none are given): a value with its caption, a row of a table.
+    void SetFocusable(std::initializer_list<const Control*> framed = {});
+
+protected:
+    Reading DefaultReading() const override;
+
 private:
+    friend class LabelWidget;
     LabelWidget* view_;
+    FocusFrame* frame_ = nullptr;
+    std::vector<const Control*> framed_;
 };
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // Picture controls: drawing, transparency and clicks.
 #include "Picture.h"
 
+#include "Board.h"
 #include "Error.h"
+#include "FocusFrame.h"
 #include "JpegImage.h"
 #include "Transparency.h"
 
@@ -70,6 +72,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         pressed_ = e->button() == Qt::LeftButton;
+        // The player went over to the mouse: focus frames hide until a key
+        // is used again.
+        SetKeyboardInUse(this, false);
     }
 
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -123,9 +128,25 @@ void Picture::SetHandCursor(bool hand)
         view_->unsetCursor();
 }
 
-void Picture::Assign(const JpegImage& source) { view_->setPicture(source.Picture()); }
-void Picture::Assign(const QImage& picture) { view_->setPicture(picture); }
+void Picture::Assign(const JpegImage& source)
+{
+    view_->setPicture(source.Picture());
+    pictureName_ = source.Comment();
+}
+
+void Picture::Assign(const QImage& picture)
+{
+    view_->setPicture(picture);
+    pictureName_.clear();
+}
 const QImage& Picture::Image() const { return view_->image(); }
+
+bool Picture::HasReaderFocus() const
+{
+    return board_ && board_->Focused() && board_->PictureOnPlace() == this;
+}
+
+Reading Picture::DefaultReading() const { return Reading{Role::Picture, {}, {}}; }
 
 void Picture::OnClick(Handler handler) { onClick_ = std::move(handler); }
 

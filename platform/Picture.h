@@ -7,9 +7,11 @@
 
 #include <QImage>
 #include <memory>
+#include <string>
 
 namespace platform {
 
+class Board;
 class JpegImage;
 class PictureWidget;
 
@@ -23,18 +25,31 @@ public:
     void SetHandCursor(bool hand);
 
     // The control keeps its own copy: a later load into the same picture
-    // object leaves what this control shows unchanged.
+    // object leaves what this control shows unchanged. A picture loaded from
+    // a file brings the name it carries along.
     void Assign(const JpegImage& source);
     void Assign(const QImage& picture);
     const QImage& Image() const;
+    // The name the shown picture carries in its file; empty when none.
+    const std::string& PictureName() const { return pictureName_; }
 
     void OnClick(Handler handler);
     void Click();  // as if the player clicked it
 
+    // The picture may lie on a board, which takes the keyboard for it.
+    bool OnBoard() const { return board_ != nullptr; }
+    bool HasReaderFocus() const override;
+
+protected:
+    Reading DefaultReading() const override;
+
 private:
     friend class PictureWidget;
+    friend class Board;
     PictureWidget* view_;
     Handler onClick_;
+    std::string pictureName_;
+    Board* board_ = nullptr;
 };
 
 }  // namespace platform

@@ -67,6 +67,11 @@ PictureButton::~PictureButton() = default;
 
 void PictureButton::SetGlyph(const QImage& glyph) { view_->setGlyph(glyph); }
 
+Reading PictureButton::DefaultReading() const
+{
+    return Reading{Role::Button, view_->accessibleName().toStdString(), {}};
+}
+
 void PictureButton::OnClick(Handler handler) { onClick_ = std::move(handler); }
 
 void PictureButton::Click()

@@ -21,6 +21,11 @@ public:
     void OnClick(Handler handler);
     void Click();  // as if the player pressed it
 
+protected:
+    // A screen reader reads the button by the name it is given with
+    // SetAccessibleName: the word its picture shows.
+    Reading DefaultReading() const override;
+
 private:
     friend class PictureButtonWidget;
     PictureButtonWidget* view_;

@@ -5,6 +5,10 @@
 #include "app/Pictures.h"
 #include "platform/JpegImage.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using platform::Bind;
 
 THelp* Help = nullptr;
@@ -81,8 +85,41 @@ void THelp::DefineWindow()
 
     BtBtn_End.SetBounds(194, 504, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
+    BtBtn_End.SetAccessibleName("Schließen");
     BtBtn_End.OnClick(Bind(this, &THelp::BtBtn_EndClick));
     SetTabOrder({&BtBtn_End});
+
+    // A screen reader reads the help as one text, each heading before the
+    // lines it stands above; the headings are not read on their own.
+    lbl_Text.SetReading([this] { return platform::Reading{platform::Role::Text, ReadableText(), {}}; });
+    for (platform::Label* heading : {&Label1, &Label2, &Label3, &Label4})
+        heading->LeaveUnread();
+}
+
+// The help text's lines with the section headings put in where they stand
+// on screen, empty lines left out.
+std::string THelp::ReadableText() const
+{
+    std::vector<std::pair<int, std::string>> lines;
+    const std::string text = lbl_Text.Caption();
+    size_t start = 0;
+    for (int k = 0; start <= text.size(); ++k) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start)
+            lines.emplace_back(lbl_Text.Top() + k * lbl_Text.LinePitch(), text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const platform::Label* heading : {&Label1, &Label2, &Label3, &Label4})
+        lines.emplace_back(heading->Top(), heading->Caption());
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string readable;
+    for (const auto& line : lines) {
+        if (!readable.empty())
+            readable += '\n';
+        readable += line.second;
+    }
+    return readable;
 }
 
 void THelp::BtBtn_EndClick() { Help->Close(); }

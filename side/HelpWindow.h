@@ -6,6 +6,8 @@
 #include "platform/Picture.h"
 #include "platform/PictureButton.h"
 
+#include <string>
+
 // 23 lines separated by single line feeds, no line feed after the last.
 extern const char* const HelpText;
 
@@ -30,6 +32,10 @@ public:
     static constexpr int LinePitch = 18;
     // Character height of every label of the window, in pixels.
     static constexpr int FontHeight = 14;
+
+    // What a screen reader reads for the whole help: the text with its
+    // headings in screen order.
+    std::string ReadableText() const;
 
 private:
     void DefineWindow();

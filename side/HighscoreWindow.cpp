@@ -60,8 +60,32 @@ void THighscore::DefineWindow()
 
     BtBtn_End.SetBounds(40, 352, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
+    BtBtn_End.SetAccessibleName("Schließen");
     BtBtn_End.OnClick(Bind(this, &THighscore::BtBtn_EndClick));
-    SetTabOrder({&BtBtn_End});
+
+    // A screen reader reads the table row by row, each row as one line with
+    // its column names; Tab walks the rows after the button. The column
+    // heads and the single cells are not read on their own.
+    platform::Label* ranks[10] = {&Label10, &Label8, &Label7, &Label6, &Label5,
+                                  &Label4,  &Label3, &Label2, &Label1, &Label9};
+    for (platform::Label* head : {&Label11, &lbl_Name, &lbl_Points, &Label22})
+        head->LeaveUnread();
+    for (int k = 1; k <= 10; ++k) {
+        platform::Label* rank = ranks[k - 1];
+        rank->SetReading([this, rank, k] {
+            return platform::Reading{platform::Role::Text,
+                                     "Rang " + rank->Caption() + ": Spiel " + GameLabel(k).Caption() +
+                                         ", Punkte " + PointsLabel(k).Caption() + ", Level " +
+                                         LevelLabel(k).Caption(),
+                                     {}};
+        });
+        rank->SetFocusable({rank, &GameLabel(k), &PointsLabel(k), &LevelLabel(k)});
+        GameLabel(k).LeaveUnread();
+        PointsLabel(k).LeaveUnread();
+        LevelLabel(k).LeaveUnread();
+    }
+    SetTabOrder({&BtBtn_End, ranks[0], ranks[1], ranks[2], ranks[3], ranks[4], ranks[5], ranks[6],
+                 ranks[7], ranks[8], ranks[9]});
 }
 
 void THighscore::BtBtn_EndClick() { Highscore->Close(); }

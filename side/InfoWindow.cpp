@@ -33,6 +33,7 @@ void TInfo::DefineWindow()
     img_Logo.SetBounds(32, 8, 244, 44);
     img_Logo.SetTransparent(true);
     img_Logo.Assign(LogoPicture());
+    img_Logo.SetAccessibleName("Korvan-Memo");
 
     const platform::Font font{"Frutiger LT 45 Light", 11, false, platform::Colors::White};
     struct {
@@ -53,6 +54,7 @@ void TInfo::DefineWindow()
 
     BtBtn_End.SetBounds(32, 168, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
+    BtBtn_End.SetAccessibleName("Schließen");
     BtBtn_End.OnClick(Bind(this, &TInfo::BtBtn_EndClick));
     SetTabOrder({&BtBtn_End});
 }

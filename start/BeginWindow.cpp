@@ -44,13 +44,16 @@ void TBegin::DefineWindow()
     img_Logo.SetBounds(72, 48, 244, 44);
     img_Logo.SetTransparent(true);
     img_Logo.Assign(LogoPicture());
+    img_Logo.SetAccessibleName("Korvan-Memo");
 
     BtBtn_Game.SetBounds(72, 120, 244, 35);
     BtBtn_Game.SetGlyph(WordPicture(QStringLiteral("Starten")));
+    BtBtn_Game.SetAccessibleName("Starten");
     BtBtn_Game.OnClick(Bind(this, &TBegin::BtBtn_GameClick));
 
     BtBtn_End.SetBounds(72, 168, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Beenden")));
+    BtBtn_End.SetAccessibleName("Beenden");
     BtBtn_End.OnClick(Bind(this, &TBegin::BtBtn_EndClick));
 
     SetTabOrder({&BtBtn_End, &BtBtn_Game});

@@ -40,6 +40,20 @@ for i in 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18; do
     expect_image "Data/Pics/Produkte/$i.jpg" JPEG 200 200
     faces="$faces Data/Pics/Produkte/$i.jpg"
 done
+# Every face carries its name in a comment marker, which the game reads out
+# to a screen-reader user; the card back and the backgrounds carry none.
+n=1
+for name in Tasse Glühbirne Regenschirm Fahrrad Rakete Gitarre Segelboot Schlüssel Wecker \
+            Kamera Schere Buch Schreibtischlampe Gießkanne Brille Bleistift Kopfhörer Teekanne; do
+    f=$(printf 'Data/Pics/Produkte/%02d.jpg' "$n")
+    got=$(/usr/bin/identify -format '%c' "$f" 2>/dev/null || echo "unreadable")
+    [ "$got" = "$name" ] || problem "$f: expected the name '$name' in its comment, got '$got'"
+    n=$((n + 1))
+done
+for f in Data/Pics/leer.jpg Data/Pics/Back/backL.jpg Data/Pics/Back/backS.jpg Data/Pics/Back/backR_1.jpg; do
+    got=$(/usr/bin/identify -format '%c' "$f" 2>/dev/null || echo "unreadable")
+    [ -z "$got" ] || problem "$f: expected no comment, got '$got'"
+done
 expect_image app/pictures/logo.png PNG 242 44
 expect_image app/pictures/logo@2x.png PNG 484 88
 expect_image app/pictures/icon32.png PNG 32 32

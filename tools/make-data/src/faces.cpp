@@ -4,10 +4,10 @@
 // game and were chosen to be the most different from each other.
 //
 //   1 Tasse           7 Segelboot      13 Schreibtischlampe
-//   2 Gluehbirne      8 Schluessel     14 Giesskanne
+//   2 Glühbirne       8 Schlüssel      14 Gießkanne
 //   3 Regenschirm     9 Wecker         15 Brille
 //   4 Fahrrad        10 Kamera         16 Bleistift
-//   5 Rakete         11 Schere         17 Kopfhoerer
+//   5 Rakete         11 Schere         17 Kopfhörer
 //   6 Gitarre        12 Buch           18 Teekanne
 //
 // All drawing happens in a 200 x 200 coordinate system.
@@ -1002,27 +1002,28 @@ void drawTeapot(QPainter &p, const Ink &k)
 struct Face {
     QColor accent;
     void (*draw)(QPainter &, const Ink &);
+    const char *name; // UTF-8, written into the file as its comment
 };
 
 const std::array<Face, faceCount> kFaces = {{
-    {QColor(0xD8, 0x38, 0x3A), drawCup},
-    {QColor(0xF2, 0xB7, 0x05), drawBulb},
-    {QColor(0x2F, 0x6F, 0xDA), drawUmbrella},
-    {QColor(0x2E, 0x9E, 0x4F), drawBicycle},
-    {QColor(0x7B, 0x4F, 0xD6), drawRocket},
-    {QColor(0xD9, 0x79, 0x2B), drawGuitar},
-    {QColor(0x14, 0x9E, 0xAE), drawSailboat},
-    {QColor(0xD2, 0x39, 0x8F), drawKey},
-    {QColor(0xEE, 0x6A, 0x55), drawAlarmClock},
-    {QColor(0x56, 0x70, 0x8F), drawCamera},
-    {QColor(0x1E, 0x9F, 0xDB), drawScissors},
-    {QColor(0x9C, 0x29, 0x50), drawBook},
-    {QColor(0x80, 0xB4, 0x1E), drawDeskLamp},
-    {QColor(0x1C, 0x9A, 0x78), drawWateringCan},
-    {QColor(0x3A, 0x46, 0xB5), drawGlasses},
-    {QColor(0xE0, 0xA2, 0x1A), drawPencil},
-    {QColor(0xB4, 0x4B, 0xC6), drawHeadphones},
-    {QColor(0x8B, 0x56, 0x34), drawTeapot},
+    {QColor(0xD8, 0x38, 0x3A), drawCup, "Tasse"},
+    {QColor(0xF2, 0xB7, 0x05), drawBulb, "Glühbirne"},
+    {QColor(0x2F, 0x6F, 0xDA), drawUmbrella, "Regenschirm"},
+    {QColor(0x2E, 0x9E, 0x4F), drawBicycle, "Fahrrad"},
+    {QColor(0x7B, 0x4F, 0xD6), drawRocket, "Rakete"},
+    {QColor(0xD9, 0x79, 0x2B), drawGuitar, "Gitarre"},
+    {QColor(0x14, 0x9E, 0xAE), drawSailboat, "Segelboot"},
+    {QColor(0xD2, 0x39, 0x8F), drawKey, "Schlüssel"},
+    {QColor(0xEE, 0x6A, 0x55), drawAlarmClock, "Wecker"},
+    {QColor(0x56, 0x70, 0x8F), drawCamera, "Kamera"},
+    {QColor(0x1E, 0x9F, 0xDB), drawScissors, "Schere"},
+    {QColor(0x9C, 0x29, 0x50), drawBook, "Buch"},
+    {QColor(0x80, 0xB4, 0x1E), drawDeskLamp, "Schreibtischlampe"},
+    {QColor(0x1C, 0x9A, 0x78), drawWateringCan, "Gießkanne"},
+    {QColor(0x3A, 0x46, 0xB5), drawGlasses, "Brille"},
+    {QColor(0xE0, 0xA2, 0x1A), drawPencil, "Bleistift"},
+    {QColor(0xB4, 0x4B, 0xC6), drawHeadphones, "Kopfhörer"},
+    {QColor(0x8B, 0x56, 0x34), drawTeapot, "Teekanne"},
 }};
 
 // The light card with a tinted panel and a thin frame in the accent colour.
@@ -1049,6 +1050,11 @@ void paintCardFace(QPainter &p, int index)
     p.save();
     face.draw(p, k);
     p.restore();
+}
+
+QString faceName(int index)
+{
+    return QString::fromUtf8(kFaces.at(std::size_t(index - 1)).name);
 }
 
 QImage cardFace(int index, int size)

@@ -22,6 +22,8 @@ void paintCardBack(QPainter &p, bool detailed);
 // Card faces, index 1 ... faceCount.
 constexpr int faceCount = 18;
 QImage cardFace(int index, int size);
+// The German name of face `index`, as a player would call what it shows.
+QString faceName(int index);
 // Paints face `index` into (0, 0, 200, 200) of the painter's coordinates.
 void paintCardFace(QPainter &p, int index);
 

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     md::saveJpeg(md::cardBack(200), out("Data/Pics/leer.jpg"));
     for (int i = 1; i <= md::faceCount; ++i) {
         const QString name = QStringLiteral("Data/Pics/Produkte/%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-        md::saveJpeg(md::cardFace(i, 200), root.filePath(name));
+        md::saveJpeg(md::cardFace(i, 200), root.filePath(name), md::faceName(i));
     }
 
     std::printf("Embedded pictures\n");

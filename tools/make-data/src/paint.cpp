@@ -1,6 +1,8 @@
 #include "paint.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <algorithm>
@@ -186,6 +188,40 @@ void write(const QImage &img, const QString &path, const char *format, int quali
 void saveJpeg(const QImage &img, const QString &path)
 {
     write(img.convertToFormat(QImage::Format_RGB32), path, "jpeg", 90);
+}
+
+void saveJpeg(const QImage &img, const QString &path, const QString &name)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(img.convertToFormat(QImage::Format_RGB32))) {
+        std::fprintf(stderr, "make-data: cannot encode %s: %s\n", qPrintable(path),
+                     qPrintable(writer.errorString()));
+        std::exit(1);
+    }
+    // The comment goes right after the start marker and the JFIF header
+    // (APP0), which must stay first: FF FE, a two-byte big-endian length
+    // that counts itself, then the text.
+    const QByteArray text = name.toUtf8();
+    QByteArray marker("\xFF\xFE", 2);
+    const int length = int(text.size()) + 2;
+    marker.append(char(length >> 8)).append(char(length & 0xFF)).append(text);
+    qsizetype at = 2;
+    if (jpeg.size() > 6 && uchar(jpeg[2]) == 0xFF && uchar(jpeg[3]) == 0xE0)
+        at = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    jpeg.insert(at, marker);
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+        std::fprintf(stderr, "make-data: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::printf("  %s (%dx%d, \"%s\")\n", qPrintable(path), img.width(), img.height(),
+                text.constData());
 }
 
 void savePng(const QImage &img, const QString &path)

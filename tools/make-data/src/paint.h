@@ -61,6 +61,9 @@ void dither(QImage &img, std::uint32_t seed, int amplitude);
 
 // Writers. They create missing folders and abort the program on failure.
 void saveJpeg(const QImage &img, const QString &path);
+// The same, with `name` (UTF-8) in a comment marker: the picture's name,
+// which the game reads to tell a screen-reader user what the card shows.
+void saveJpeg(const QImage &img, const QString &path, const QString &name);
 void savePng(const QImage &img, const QString &path);
 
 } // namespace md

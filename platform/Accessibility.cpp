@@ -1,0 +1,242 @@
+// The program's controls as the accessibility layer of the window system
+// sees them, and the change events a screen reader relies on to stay
+// current.
+#include "Accessibility.h"
+
+#include "Board.h"
+#include "Control.h"
+#include "Picture.h"
+#include "PictureButton.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+extern const char* const ControlProperty;
+
+namespace {
+
+Control* controlOf(const QObject* object)
+{
+    return object ? static_cast<Control*>(object->property(ControlProperty).value<void*>()) : nullptr;
+}
+
+QAccessible::Role roleOf(Role role)
+{
+    switch (role) {
+    case Role::Text: return QAccessible::StaticText;
+    case Role::Picture: return QAccessible::Graphic;
+    case Role::Button: return QAccessible::Button;
+    case Role::Group: return QAccessible::Grouping;
+    }
+    return QAccessible::StaticText;
+}
+
+// Whether a screen reader is offered the widget at all: shown, and with
+// something to read.
+bool offered(const QWidget* w)
+{
+    if (w->property("korvanNotice").toBool())
+        return !w->accessibleName().isEmpty();
+    if (w->isWindow() || w->isHidden() || w->property("korvanUnread").toBool())
+        return false;
+    if (const Control* c = controlOf(w))
+        return !c->CurrentReading().name.empty();
+    return true;
+}
+
+// A control as a screen reader sees it: role, name and description as the
+// control reads now.
+class ControlAccessible : public QAccessibleWidget {
+public:
+    explicit ControlAccessible(QWidget* w) : QAccessibleWidget(w) {}
+
+    QAccessible::Role role() const override
+    {
+        const Control* c = controlOf(object());
+        return c ? roleOf(c->CurrentReading().role) : QAccessibleWidget::role();
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const Control* c = controlOf(object());
+        if (!c)
+            return QAccessibleWidget::text(t);
+        switch (t) {
+        case QAccessible::Name: return QString::fromStdString(c->CurrentReading().name);
+        case QAccessible::Description: return QString::fromStdString(c->CurrentReading().description);
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const Control* c = controlOf(object());
+        if (!c)
+            return s;
+        if (!c->CurrentReading().available)
+            s.disabled = true;
+        if (const auto* p = dynamic_cast<const Picture*>(c))
+            s.focusable = p->OnBoard() && c->CurrentReading().role == Role::Button;
+        s.focused = c->HasReaderFocus();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (pressable())
+            return {pressAction()};
+        return QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && pressable()) {
+            static_cast<Picture*>(controlOf(object()))->Click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    bool pressable() const
+    {
+        const Control* c = controlOf(object());
+        return dynamic_cast<const Picture*>(c) && c->CurrentReading().role == Role::Button;
+    }
+};
+
+// A form's client area: its controls in screen order, top to bottom and
+// left to right, leaving out what is hidden or has nothing to read.
+class ClientAccessible : public QAccessibleWidget {
+public:
+    explicit ClientAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(children().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const auto list = children();
+        if (index < 0 || index >= static_cast<int>(list.size()))
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(list[static_cast<size_t>(index)]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        const auto list = children();
+        const auto it = std::find(list.begin(), list.end(), child->object());
+        return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    }
+
+private:
+    std::vector<QWidget*> children() const
+    {
+        std::vector<QWidget*> list;
+        for (QObject* o : widget()->children()) {
+            if (o->isWidgetType() && offered(static_cast<QWidget*>(o)))
+                list.push_back(static_cast<QWidget*>(o));
+        }
+        std::stable_sort(list.begin(), list.end(), [](const QWidget* a, const QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        return list;
+    }
+};
+
+// A form's latest notice, which screen readers speak when it shows.
+class NoticeAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+
+    // Never drawn, but shown to a screen reader once it has something to say.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = widget()->accessibleName().isEmpty();
+        s.offscreen = false;
+        return s;
+    }
+};
+
+QAccessibleInterface* interfaceFor(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* w = static_cast<QWidget*>(object);
+    if (w->property("korvanClient").toBool())
+        return new ClientAccessible(w);
+    if (w->property("korvanNotice").toBool())
+        return new NoticeAccessible(w);
+    if (Control* c = controlOf(w)) {
+        // Buttons keep the window system's own reading, which takes their
+        // accessible name.
+        if (dynamic_cast<PictureButton*>(c))
+            return nullptr;
+        return new ControlAccessible(w);
+    }
+    return nullptr;
+}
+
+void send(QWidget* w, QAccessible::Event type)
+{
+    QAccessibleEvent event(w, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
+
+void InstallAccessibility()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(interfaceFor);
+}
+
+void SendReadingChanges()
+{
+    if (!QAccessible::isActive())
+        return;
+    for (Control* c : Control::All()) {
+        const Reading now = c->CurrentReading();
+        if (!c->toldOnce_) {
+            c->told_ = now;
+            c->toldOnce_ = true;
+            continue;
+        }
+        const Reading before = c->told_;
+        c->told_ = now;
+        QWidget* w = c->Widget();
+        if (now.role != before.role || now.name.empty() != before.name.empty()) {
+            // It became something else, or came or went for a screen reader:
+            // its form's list of controls changed.
+            if (QWidget* parent = w->parentWidget())
+                send(parent, QAccessible::ObjectReorder);
+        }
+        if (now.name != before.name)
+            send(w, QAccessible::NameChanged);
+        if (now.description != before.description)
+            send(w, QAccessible::DescriptionChanged);
+        if (now.available != before.available) {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent event(w, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    for (Board* b : Board::All())
+        b->tellReaderFocus();
+}
+
+}  // namespace platform

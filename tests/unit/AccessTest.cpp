@@ -1,0 +1,337 @@
+// Play without a mouse and without sight: the board's keys, its focus frame,
+// and what a screen reader is offered for every window, read through Qt's
+// accessibility interfaces as the AT-SPI bridge reads them.
+#include "support/Program.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What each face shows, as a player would name it.
+const char* const faceNames[18] = {"Tasse",   "Glühbirne", "Regenschirm", "Fahrrad", "Rakete",
+                                   "Gitarre", "Segelboot", "Schlüssel",   "Wecker",  "Kamera",
+                                   "Schere",  "Buch",      "Schreibtischlampe", "Gießkanne",
+                                   "Brille",  "Bleistift", "Kopfhörer",   "Teekanne"};
+
+QAccessibleInterface* readerOf(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+QAccessibleInterface* readerOf(platform::Control& c) { return readerOf(c.Widget()); }
+
+std::string text(QAccessibleInterface* i, QAccessible::Text t) { return i->text(t).toStdString(); }
+
+// Everything the client area of a form offers a screen reader, in order.
+std::vector<QAccessibleInterface*> offered(platform::Form& form)
+{
+    QAccessibleInterface* client = readerOf(form.Client());
+    std::vector<QAccessibleInterface*> list;
+    for (int i = 0; i < client->childCount(); ++i)
+        list.push_back(client->child(i));
+    return list;
+}
+
+std::vector<std::string> names(const std::vector<QAccessibleInterface*>& list, QAccessible::Role role)
+{
+    std::vector<std::string> out;
+    for (QAccessibleInterface* i : list)
+        if (i->role() == role)
+            out.push_back(text(i, QAccessible::Name));
+    return out;
+}
+
+// The cards lying on the board, in reading order on screen, told apart by
+// where they are drawn rather than by the game's own records.
+std::vector<int> cardsOnScreen(int count)
+{
+    std::vector<int> cards;
+    for (int n = 1; n <= count; ++n)
+        if (Game->Card(n).Visible() && Game->Card(n).Width() == 100)
+            cards.push_back(n);
+    std::sort(cards.begin(), cards.end(), [](int a, int b) {
+        const auto& ca = Game->Card(a);
+        const auto& cb = Game->Card(b);
+        return ca.Top() != cb.Top() ? ca.Top() < cb.Top() : ca.Left() < cb.Left();
+    });
+    return cards;
+}
+
+// The card drawn on the top-left corner (x, y), 0 when none.
+int cardDrawnAt(int x, int y)
+{
+    for (int n = 1; n <= 36; ++n)
+        if (Game->Card(n).Visible() && Game->Card(n).Width() == 100 && Game->Card(n).Left() == x &&
+            Game->Card(n).Top() == y)
+            return n;
+    return 0;
+}
+
+int focusedCard()
+{
+    platform::Picture* p = Game->board.PictureOnPlace();
+    for (int n = 1; n <= 36; ++n)
+        if (p == &Game->Card(n))
+            return n;
+    return 0;
+}
+
+}  // namespace
+
+class AccessTest : public ProgramTest {
+protected:
+    // The list lives for the process: leave it empty, as it was found.
+    void TearDown() override
+    {
+        ClearHighscores();
+        ProgramTest::TearDown();
+    }
+    static void ClearHighscores()
+    {
+        for (int i = 0; i < 10; ++i) {
+            hsPoints[i] = 0;
+            hsGame[i] = 0;
+            hsLevel[i] = 0;
+        }
+    }
+    void Start(bool easy = true)
+    {
+        StartGame(easy);
+        Game->Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Game->Window()));
+        ASSERT_TRUE(Game->board.Focused()) << "the board does not have the keyboard after a new game";
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(Game->Window()->windowHandle(), key, mods);
+    }
+};
+
+class ArrowTest : public AccessTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArrowTest, LeftAndRightGoInReadingOrderUpAndDownByRowFromTheTopLeftCard)
+{
+    Start(GetParam());
+    const int g = GetParam() ? 4 : 6;
+    const std::vector<int> order = cardsOnScreen(36);
+    ASSERT_EQ(order.size(), static_cast<size_t>(g * g));
+    EXPECT_EQ(focusedCard(), order.front());
+    for (size_t i = 1; i < order.size(); ++i) {
+        Key(Qt::Key_Right);
+        ASSERT_EQ(focusedCard(), order[i]) << "after " << i << " presses of Right";
+    }
+    Key(Qt::Key_Right);
+    EXPECT_EQ(focusedCard(), order.back()) << "Right past the last card";
+    for (size_t i = order.size() - 1; i-- > 0;) {
+        Key(Qt::Key_Left);
+        ASSERT_EQ(focusedCard(), order[i]);
+    }
+    // Down the first column and up again, row by row.
+    for (int row = 1; row < g; ++row) {
+        Key(Qt::Key_Down);
+        EXPECT_EQ(focusedCard(), cardDrawnAt(10, 10 + 117 * row));
+    }
+    Key(Qt::Key_Up);
+    EXPECT_EQ(focusedCard(), cardDrawnAt(10, 10 + 117 * (g - 2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ArrowTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Easy" : "Hard"; });
+
+TEST_F(AccessTest, ArrowsPassOverPlacesWhoseCardHasLeftAndTheFrameStaysOnAnEmptyPlace)
+{
+    Start();
+    // The frame on card 1's place, then its pair taken.
+    const int x1 = Game->Card(1).Left(), y1 = Game->Card(1).Top();
+    for (int i = 0; i < 16 && focusedCard() != 1; ++i)
+        Key(Qt::Key_Right);
+    ASSERT_EQ(focusedCard(), 1);
+    Attempt(1, 2);
+    ASSERT_TRUE(pairFound[0]);
+    EXPECT_EQ(focusedCard(), 0) << "a card still counts as lying on the emptied place";
+    EXPECT_TRUE(Game->board.HasReaderFocus()) << "a screen reader should hear the board on an empty place";
+    EXPECT_EQ(text(readerOf(Game->board), QAccessible::Description),
+              "leerer Platz Zeile " + std::to_string((y1 - 10) / 117 + 1) + ", Spalte " +
+                  std::to_string((x1 - 10) / 117 + 1));
+
+    // From the top-left corner, Right visits the 14 cards left, in order.
+    std::vector<int> order = cardsOnScreen(16);
+    ASSERT_EQ(order.size(), 14u);
+    for (int i = 0; i < 20; ++i)
+        Key(Qt::Key_Left);
+    EXPECT_EQ(focusedCard(), order.front());
+    for (size_t i = 1; i < order.size(); ++i) {
+        Key(Qt::Key_Right);
+        ASSERT_EQ(focusedCard(), order[i]);
+    }
+}
+
+TEST_F(AccessTest, SpaceAndReturnTurnTheFocusedCardByItsClickHandlerAndAThirdIsIgnored)
+{
+    Start();
+    const std::vector<int> order = cardsOnScreen(16);
+    Tick();
+    Key(Qt::Key_Space);
+    const int first = order[0];
+    EXPECT_TRUE(faceUp[first - 1]);
+    EXPECT_FALSE(Game->Card(first).Enabled());
+    EXPECT_EQ(sound.plays, 1);
+    EXPECT_EQ(openCount, 1);
+    Key(Qt::Key_Space);  // on a card already open: nothing
+    EXPECT_EQ(sound.plays, 1);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(faceUp[order[1] - 1]);
+    EXPECT_EQ(sound.plays, 2);
+    EXPECT_TRUE(awaitingJudge);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Enter);  // a third card while two wait: ignored
+    EXPECT_FALSE(faceUp[order[2] - 1]);
+    EXPECT_EQ(sound.plays, 2);
+    ExpectInvariants();
+}
+
+TEST_F(AccessTest, CardsReadAsButtonsNamedByTheirPlaceFaceDownOrFaceUpWithTheFacesName)
+{
+    Start();
+    for (int n = 1; n <= 16; ++n) {
+        QAccessibleInterface* card = readerOf(Game->Card(n));
+        const std::string place = "Karte Zeile " + std::to_string((Game->Card(n).Top() - 10) / 117 + 1) +
+                                  ", Spalte " + std::to_string((Game->Card(n).Left() - 10) / 117 + 1);
+        EXPECT_EQ(card->role(), QAccessible::Button) << "card " << n;
+        EXPECT_EQ(text(card, QAccessible::Name), place);
+        EXPECT_EQ(text(card, QAccessible::Description), "verdeckt");
+        EXPECT_FALSE(card->state().disabled);
+    }
+    // Cards 17 … 36 lie on no board: not offered.
+    const auto buttons = names(offered(*Game), QAccessible::Button);
+    EXPECT_EQ(buttons.size(), 16u);
+
+    Tick();
+    ClickCard(5);
+    ClickCard(8);
+    EXPECT_EQ(text(readerOf(Game->Card(5)), QAccessible::Description), std::string("aufgedeckt: ") + faceNames[2]);
+    EXPECT_EQ(text(readerOf(Game->Card(8)), QAccessible::Description), std::string("aufgedeckt: ") + faceNames[3]);
+    EXPECT_TRUE(readerOf(Game->Card(5))->state().disabled);
+    EXPECT_TRUE(readerOf(Game->Card(1))->state().disabled) << "no card can be turned while two wait";
+    Advance(2);
+    Tick();
+    EXPECT_EQ(text(readerOf(Game->Card(5)), QAccessible::Description), "verdeckt");
+    EXPECT_FALSE(readerOf(Game->Card(1))->state().disabled);
+
+    // A found pair: the tray picture reads by its name, the pair's cards are
+    // no cards any more.
+    Attempt(4, 3);
+    const auto list = offered(*Game);
+    EXPECT_EQ(names(list, QAccessible::Button).size(), 14u);
+    EXPECT_EQ(names(list, QAccessible::Graphic), std::vector<std::string>{faceNames[1]});
+}
+
+TEST_F(AccessTest, AFaceWhoseFileNamesNothingIsCalledByItsPairNumber)
+{
+    // Pair 7's face as a plain JPEG without a comment (its pixels drawn
+    // into a new picture, which carries no text along).
+    const QString file = QString::fromStdString((Scratch() / "Data/Pics/Produkte/07.jpg").string());
+    const QImage face(file);
+    ASSERT_FALSE(face.isNull());
+    QImage plain(face.size(), QImage::Format_RGB32);
+    QPainter(&plain).drawImage(0, 0, face);
+    ASSERT_TRUE(plain.text().isEmpty());
+    ASSERT_TRUE(plain.save(file, "JPEG"));
+    Start();
+    Tick();
+    ClickCard(14);
+    ClickCard(1);
+    EXPECT_EQ(text(readerOf(Game->Card(14)), QAccessible::Description), "aufgedeckt: Bild 7");
+    EXPECT_EQ(text(readerOf(Game->Card(1)), QAccessible::Description), "aufgedeckt: Tasse");
+    Advance(2);
+    Tick();
+    EXPECT_EQ(names(offered(*Game), QAccessible::Notification), std::vector<std::string>{"Kein Paar: Tasse und Bild 7"});
+}
+
+TEST_F(AccessTest, TheStatusReadsWithItsCaptionsAndJudgementsAreAnnounced)
+{
+    Start();
+    auto status = [] { return names(offered(*Game), QAccessible::StaticText); };
+    EXPECT_EQ(status(), (std::vector<std::string>{"Punktestand: 0", "Versuche: 0", "Zeit: 0 sek."}));
+    EXPECT_TRUE(names(offered(*Game), QAccessible::Notification).empty());
+
+    Attempt(1, 3);
+    EXPECT_EQ(names(offered(*Game), QAccessible::Notification),
+              std::vector<std::string>{"Kein Paar: Tasse und Glühbirne"});
+    Advance(10);
+    Attempt(1, 2);
+    EXPECT_EQ(names(offered(*Game), QAccessible::Notification), std::vector<std::string>{"Paar gefunden: Tasse"});
+    EXPECT_EQ(status(), (std::vector<std::string>{"Punktestand: 50", "Versuche: 2", "Zeit: 14 sek."}));
+}
+
+TEST_F(AccessTest, TabLeavesTheBoardForTheStatusAndComesBack)
+{
+    Start();
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(Game->board.Focused());
+    EXPECT_EQ(text(readerOf(QApplication::focusWidget()), QAccessible::Name), "Punktestand: 0");
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(text(readerOf(QApplication::focusWidget()), QAccessible::Name), "Zeit: 0 sek.");
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Game->board.Focused());
+    EXPECT_EQ(focusedCard(), cardsOnScreen(16).front());
+}
+
+TEST_F(AccessTest, TheFocusFrameShowsOnlyOnceKeysAreUsedAroundTheCardAndNeverOverIt)
+{
+    Start();
+    const QRgb bright = qRgb(255, 214, 0);
+    const auto pixel = [](int x, int y) { return Game->Client()->grab().toImage().pixel(x, y); };
+    const int n = cardsOnScreen(16)[1];
+    const int x = Game->Card(n).Left(), y = Game->Card(n).Top();
+    const QImage cardBefore = Game->Client()->grab(QRect(x, y, 100, 100)).toImage();
+    EXPECT_NE(pixel(x - 3, y + 50), bright) << "a frame shows before any key";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(pixel(x - 3, y + 50), bright) << "no frame left of the card";
+    EXPECT_EQ(pixel(x + 102, y + 50), bright) << "no frame right of the card";
+    EXPECT_EQ(pixel(x + 50, y - 3), bright) << "no frame above the card";
+    EXPECT_EQ(pixel(x + 50, y + 102), bright) << "no frame below the card";
+    EXPECT_EQ(Game->Client()->grab(QRect(x, y, 100, 100)).toImage(), cardBefore) << "the frame covers the card";
+    // The mouse takes over: the frame goes until the next key.
+    QTest::mouseClick(Game->Card(cardsOnScreen(16)[5]).Widget(), Qt::LeftButton);
+    EXPECT_NE(pixel(x - 3, y + 50), bright);
+}
+
+TEST_F(AccessTest, ButtonsReadTheirWordsAndTheSideWindowsReadRowByRowAndAsText)
+{
+    ASSERT_TRUE(CreateWindows());
+    EXPECT_EQ(names(offered(*Begin), QAccessible::Button), (std::vector<std::string>{"Starten", "Beenden"}));
+    EXPECT_EQ(names(offered(*Info), QAccessible::Button), std::vector<std::string>{"Schließen"});
+    EXPECT_EQ(names(offered(*Help), QAccessible::Button), std::vector<std::string>{"Schließen"});
+
+    // The help as one text, each heading just before its section.
+    const auto help = names(offered(*Help), QAccessible::StaticText);
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0], "Hilfe");
+    EXPECT_EQ(help[1].rfind("Zum Spiel\nZiel des Spiels ist es,", 0), 0u) << help[1];
+    EXPECT_NE(help[1].find("verdeckt.\nStarten des Spiels\nMit dem Button ''Starten''"), std::string::npos);
+    EXPECT_NE(help[1].find("Schwer''.\nSpielende\nHaben Sie"), std::string::npos);
+    EXPECT_NE(help[1].find("''Schließen''\nBeenden oder weiter spielen\nIn der Auswahlleiste"), std::string::npos);
+
+    // A finished game in the high-score list, read row by row; the list as
+    // a fresh program starts it, empty.
+    ClearHighscores();
+    Begin->BtBtn_Game.Click();
+    for (int k = 1; k <= 8; ++k)
+        Attempt(2 * k - 1, 2 * k);
+    ASSERT_TRUE(Highscore->Visible());
+    const auto rows = names(offered(*Highscore), QAccessible::StaticText);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[0], "Highscore");
+    EXPECT_EQ(rows[1], "Rang 1: Spiel 1, Punkte " + Game->lbl_Punkte.Caption() + ", Level Leicht");
+    for (int k = 2; k <= 10; ++k)
+        EXPECT_EQ(rows[static_cast<size_t>(k)], "Rang " + std::to_string(k) + ": Spiel ----, Punkte ----, Level ----");
+    EXPECT_EQ(names(offered(*Highscore), QAccessible::Button), std::vector<std::string>{"Schließen"});
+}
