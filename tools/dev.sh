@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-open-sans
   xvfb xdotool x11-utils imagemagick
+  pipewire pipewire-bin pipewire-alsa wireplumber dbus
   libx11-dev libxtst-dev
   dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
