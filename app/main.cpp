@@ -4,8 +4,71 @@
 
 #include "platform/Application.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Without a window system (no X display, no Wayland socket) Qt ends the
+// process with a fatal message and a core dump. While the window system
+// starts, Qt's messages are held back: when it fails, the player gets one
+// line instead and the program ends with 0 like every other end; when it
+// starts, the held messages go out as Qt would have written them.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage>& held()
+{
+    static std::vector<HeldMessage> messages;
+    return messages;
+}
+QtMessageHandler qtHandler = nullptr;
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        held().push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    // Qt's own first word on the platform says best what was not found.
+    QString reason = text;
+    for (const auto& m : held())
+        if (m.category.starts_with("qt.qpa")) {
+            reason = m.text;
+            break;
+        }
+    reason = reason.simplified();
+    std::fprintf(stderr, "korvan-memo: no window system to show the game on (%s); ending\n",
+                 reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+void startWindowSystem(int& argc, char** argv)
+{
+    qtHandler = qInstallMessageHandler(holdWhileStarting);
+    platform::InitializeWindowSystem(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    for (const auto& m : held()) {
+        const QByteArray category = QByteArray::fromStdString(m.category);
+        QMessageLogContext context(nullptr, 0, nullptr, category.isEmpty() ? "default" : category.constData());
+        qtHandler(m.type, context, m.text);
+    }
+    held().clear();
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    platform::InitializeWindowSystem(argc, argv);
+    startWindowSystem(argc, argv);
     return RunProgram();
 }

@@ -9,17 +9,18 @@ void TGame::tm_TimerTimer() { TimerTick(); }
 
 void TGame::TimerTick()
 {
-    // 1.–3.
+    // The seconds under the board, with "sek." moved for their digits.
     nowTime = platform::Now();
     lbl_Time.SetCaption(SecondsText(nowTime - startTime));
     PlaceSecondsLabel();
-    // 4. Both times are whole seconds: the cards stay open one to two seconds.
+    // Releases a waiting attempt's judgement once the reveal delay has passed.
+    // Both times are whole seconds: the cards stay open one to two seconds.
     if (awaitingJudge && nowTime - secondPickTime >= 2) {
         judgeReady = true;
         awaitingJudge = false;
         CardTurned();
     }
-    // 5. Widen by 3 pixels a tick until the tray column in use fits.
+    // Widen by 3 pixels a tick until the tray column in use fits.
     if (trayCount > 0) {
         int target;
         if (trayCol == 0)

@@ -24,9 +24,9 @@ int RandomBelow(int n)
 
 void TGame::NewGame()
 {
-    // 1.
+    // "sek." back beside a one-digit time.
     lbl_Sek.SetLeft(372);
-    // 2. The attempt is cleared along with the counters.
+    // The attempt is cleared along with the counters.
     score = 0.0;
     attempts = 0.0;
     pairsFound = 0;
@@ -37,30 +37,28 @@ void TGame::NewGame()
         f = false;
     awaitingJudge = false;
     judgeReady = false;
-    // 3.
     showNumber(lbl_Punkte, score);
     showNumber(lbl_Klick, attempts);
-    // 4.
+    // The game's clock starts now.
     nowTime = platform::Now();
     startTime = nowTime;
     lbl_Time.SetCaption(SecondsText(nowTime - startTime));
-    // 5.
     tm_Timer.SetEnabled(true);
-    // 6. The only seeding in the program: two games started in the same
+    // The only seeding in the program: two games started in the same
     // second deal the same board.
     platform::SeedRandom(static_cast<unsigned>(nowTime));
-    // 7.
+    // Backgrounds back in the corner (a new game may follow a wider board).
     img_BackRight.SetTop(0);
     img_BackGame.SetTop(0);
     img_BackGame.SetLeft(0);
-    // 8.
+    // The tray starts empty, filling column 0 from the top.
     trayRow = 0;
     trayCol = 0;
     trayCount = 0;
 
     platform::Label* status[] = {&lbl_Pkt, &lbl_Punkte, &lbl_Versuche, &lbl_Klick, &lbl_Zeit, &lbl_Time, &lbl_Sek};
     if (easyMode) {
-        // 9.
+        // "Leicht": a 4 x 4 board and its backgrounds.
         Leicht.SetChecked(true);
         Schwer.SetChecked(false);
         SetTop(0);
@@ -81,7 +79,7 @@ void TGame::NewGame()
         trayX[0] = 489;
         trayX[1] = 564;
     } else {
-        // 10.
+        // "Schwer": a 6 x 6 board and its backgrounds.
         Schwer.SetChecked(true);
         Leicht.SetChecked(false);
         SetTop(0);
@@ -102,25 +100,24 @@ void TGame::NewGame()
         trayX[0] = 724;
         trayX[1] = 799;
     }
-    // 11.
+    // The window's widening for the tray starts from the board's width.
     shownWidth = Width();
-    // 12. Every card back on the board at full size, in both levels.
+    // Every card back on the board at full size, in both levels.
     for (int k = 1; k <= 18; ++k) {
         Card(2 * k - 1).SetWidth(100);
         Card(2 * k - 1).SetHeight(100);
         Card(2 * k - 1).SetVisible(true);
         Card(2 * k).SetVisible(true);
     }
-    // 13.
+    // No pair found and no card on a cell yet.
     for (bool& f : pairFound)
         f = false;
     for (int i = 0; i < 36; ++i) {
         cellCol[i] = 999;
         cellRow[i] = 999;
     }
-    // 14.
     EnableCards();
-    // 15. Deal, card by card in ascending order.
+    // Deal, card by card in ascending order, each face down.
     const int dealt = easyMode ? 16 : 36;
     for (int n = 1; n <= dealt; ++n) {
         PickFreeCell();
@@ -130,7 +127,7 @@ void TGame::NewGame()
         Card(n).SetTop(pickY);
         LoadPicture(*jpg, cardBack, Card(n));
     }
-    // 16.
+    // The easy level has no cards 17 to 36.
     if (easyMode)
         for (int n = 17; n <= 36; ++n)
             Card(n).SetVisible(false);

@@ -9,29 +9,24 @@
 
 void TGame::CheckGameEnd()
 {
-    // 1.
+    // Only the last pair of the level ends the game.
     if (!((easyMode && pairsFound == 8) || (!easyMode && pairsFound == 18)))
         return;
-    // 2.–3.
     nowTime = platform::Now();
     elapsed = static_cast<double>(nowTime - startTime);
-    // 4. Evaluated in exactly this order.
+    // The final bonus: fewer attempts and fewer seconds give more. Evaluated
+    // in exactly this order, as doubles.
     const double F = easyMode ? 100 : 1000;
     const double a = (1 / attempts) * 70;
     const double b = (1 / elapsed) * 30;
     score = a * b * F + score;
-    // 5.
     lbl_Punkte.SetCaption(platform::FloatToFixed0(score));
-    // 6.
+    // The clock stops at the final time.
     tm_Timer.SetEnabled(false);
-    // 7.
     gamesPlayed = gamesPlayed + 1;
-    // 8.
     UpdateHighscore();
-    // 9.
     Highscore->Show();
-    // 10.
+    // The final seconds, shown once more now that the clock has stopped.
     PlaceSecondsLabel();
-    // 11.
     lbl_Time.SetCaption(SecondsText(nowTime - startTime));
 }

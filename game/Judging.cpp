@@ -15,9 +15,9 @@
 void TGame::CoverCards()
 {
     platform::FailureLater failure;
-    // 1.
     nowTime = platform::Now();
-    // 2. Repainted when the handler returns; EnableCards follows.
+    // Every open card face down again; repainted when the handler returns,
+    // and EnableCards follows.
     for (int n = 1; n <= 36; ++n) {
         if (!faceUp[n - 1])
             continue;
@@ -31,19 +31,18 @@ void TGame::CoverCards()
             }
         });
     }
-    // 3.
+    // The attempt is over.
     openCount = 0;
     oddPick = 0;
     evenPick = 0;
     judgeReady = false;
     awaitingJudge = false;
-    // 4.
+    // A miss counts as an attempt too.
     attempts += 1;
     lbl_Klick.SetCaption(platform::FloatToText(attempts));
-    // 5. The score never drops below 0.
+    // A miss costs 10 points; the score never drops below 0.
     if (score > 0)
         score -= 10;
-    // 6.
     lbl_Punkte.SetCaption(platform::FloatToText(score));
     failure.Rethrow();
 }
@@ -52,11 +51,9 @@ void TGame::CoverCards()
 // face; the even card leaves the board.
 void TGame::TakePair()
 {
-    // 1.
     nowTime = platform::Now();
-    // 2.
     trayCount += 1;
-    // 3.
+    // The odd card shrinks into the tray; the even card leaves the board.
     for (int n = 1; n <= 36; ++n) {
         if (!faceUp[n - 1])
             continue;
@@ -73,22 +70,19 @@ void TGame::TakePair()
             Card(n).SetVisible(false);
         }
     }
-    // 4.
+    // 50 points for a pair in the easy level, 70 in the hard one.
     score += easyMode ? 50 : 70;
-    // 5.
     lbl_Punkte.SetCaption(platform::FloatToText(score));
-    // 6.
+    // The attempt is over.
     openCount = 0;
     oddPick = 0;
     evenPick = 0;
     judgeReady = false;
     awaitingJudge = false;
-    // 7.
     pairsFound += 1;
-    // 8.
     attempts += 1;
     lbl_Klick.SetCaption(platform::FloatToText(attempts));
-    // 9.
+    // The last pair ends the game.
     CheckGameEnd();
 }
 

@@ -59,23 +59,22 @@ void TGame::CardClick(int n)
 {
     platform::Picture& card = Card(n);
     const int k = PairOfCard(n);
-    // 1. Two cards are open: the attempt waits for its judgement.
+    // Two cards are open: the attempt waits for its judgement.
     if (openCount > 1)
         return;
-    // 2.–3. The face, read anew on every click.
+    // The face, read anew on every click.
     LoadPicture(*jpg, facePath(k), card);
-    // 4. Painted now, before the click sound holds the thread.
+    // Painted now, before the click sound holds the thread.
     card.Refresh();
-    // 5.
+    // An open card can't be clicked again.
     card.SetEnabled(false);
-    // 6.
+    // The odd card of a pair records it in oddPick, the even one in evenPick.
     if (n % 2 == 1)
         oddPick = pairId[k - 1];
     else
         evenPick = pairId[k - 1];
-    // 7.
+    // Flagged for the judgement, which acts on exactly the flagged cards.
     faceUp[n - 1] = true;
-    // 8.
     CardTurned();
 }
 
@@ -89,29 +88,29 @@ void TGame::CardClick(int n)
 void TGame::CardTurned()
 {
     platform::FailureLater failure;
-    // 1.
     openCount += 1;
-    // 2.
+    // Named anew before every play, the judgement's included.
     mp_Play.FileName = "Data\\Sound\\Click.wav";
-    // 3.
+    // Returns once the click has ended; a failure waits until the step is done.
     failure.Run([this] { PlayClick(); });
-    // 4.
+    // The first card of an attempt: nothing more to do until the second.
     if (openCount < 2) {
         failure.Rethrow();
         return;
     }
-    // 5. nowTime dates from the last tick: no tick runs while the click plays.
+    // Two cards open: the attempt waits for the reveal delay. nowTime dates
+    // from the last tick: no tick runs while the click plays.
     awaitingJudge = true;
     secondPickTime = nowTime;
-    // 6.
+    // A card click ends here; only the clock's call after the delay judges.
     if (!judgeReady) {
         failure.Rethrow();
         return;
     }
-    // 7.
+    // Judgement: equal picks are a found pair.
     if (oddPick == evenPick)
         failure.Run([this] { TakePair(); });
-    // 8. After a found pair both picks are 0 again, so this is a miss only.
+    // After a found pair both picks are 0 again, so this is a miss only.
     if (oddPick != evenPick) {
         Announce("Kein Paar: " + OpenFaces());
         failure.Run([this] { CoverCards(); });

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -16,12 +20,58 @@ ErrorReporter& reporter()
     return r;
 }
 
+// Messages whose box is open or about to open. The same failure again
+// before the player has confirmed its box (a broken click sound fails at
+// the card and again at the judgement) adds no second box on top.
+std::vector<std::string>& boxesUp()
+{
+    static std::vector<std::string> up;
+    return up;
+}
+
+bool boxUpFor(const std::string& message)
+{
+    const auto& up = boxesUp();
+    return std::find(up.begin(), up.end(), message) != up.end();
+}
+
+void forgetBox(const std::string& message)
+{
+    auto& up = boxesUp();
+    const auto at = std::find(up.begin(), up.end(), message);
+    if (at != up.end())
+        up.erase(at);
+}
+
+// Shows the box for a message that is already counted as up.
 void showErrorBox(const std::string& message)
 {
     const QString caption = QString::fromStdString(ApplicationTitle());
     QMessageBox box(QMessageBox::Critical, caption, QString::fromStdString(ErrorBoxText(message)),
                     QMessageBox::Ok);
     box.exec();
+    forgetBox(message);
+}
+
+// A failure inside an event handler. The box opens from the event loop once
+// the handler has returned, not inside it: a timer does not fire again
+// while its own handler runs, so a box opened inside the game's tick would
+// stop the clock until the player confirmed it.
+void reportFromHandler(const std::string& message)
+{
+    if (reporter()) {
+        reporter()(message);
+        return;
+    }
+    if (boxUpFor(message))
+        return;
+    boxesUp().push_back(message);
+    if (!QCoreApplication::instance()) {
+        showErrorBox(message);
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { showErrorBox(message); },
+                              Qt::QueuedConnection);
 }
 }  // namespace
 
@@ -36,10 +86,14 @@ void SetErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 
 void ReportError(const std::string& message)
 {
-    if (reporter())
+    if (reporter()) {
         reporter()(message);
-    else
-        showErrorBox(message);
+        return;
+    }
+    if (boxUpFor(message))
+        return;
+    boxesUp().push_back(message);
+    showErrorBox(message);
 }
 
 void RunHandler(const std::function<void()>& handler)
@@ -47,10 +101,10 @@ void RunHandler(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        ReportError(e.what());
+        reportFromHandler(e.what());
     } catch (...) {
         // Anything that is not an exception of ours carries no message.
-        ReportError(std::string());
+        reportFromHandler(std::string());
     }
     SendReadingChanges();
 }

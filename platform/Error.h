@@ -22,10 +22,14 @@ std::string ErrorBoxText(const std::string& message);
 // with the application title; tests replace it to capture the text.
 using ErrorReporter = std::function<void(const std::string& message)>;
 void SetErrorReporter(ErrorReporter reporter);  // empty: back to the error box
+// Shows the error box now and returns once it is confirmed. A message whose
+// box is still open (or about to open) gets no second box.
 void ReportError(const std::string& message);
 
 // Runs one event handler. A failure that leaves it is reported and goes no
-// further: no exception ever crosses the window system's frames.
+// further: no exception ever crosses the window system's frames. Its box
+// opens once the handler has returned to the event loop, so that timers,
+// the game's clock among them, go on beneath it.
 void RunHandler(const std::function<void()>& handler);
 
 }  // namespace platform

@@ -16,6 +16,7 @@ packages=(
   fonts-open-sans
   xvfb xdotool x11-utils imagemagick
   dbus-daemon at-spi2-core python3-pyatspi
+  pipewire pipewire-bin pipewire-alsa wireplumber dbus
   libx11-dev libxtst-dev
   dpkg-dev desktop-file-utils appstream librsvg2-bin
 )

@@ -1,0 +1,206 @@
+// The program's ALSA output on devices that ALSA configurations stand in
+// for: none at all, one that refuses the click's format, the null device and
+// a file device that records what it is given. What the player's terminal
+// shows is read from stderr.
+#include "platform/SoundOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ALSA configurations, each making "default" one kind of device.
+const char* const NoDevice = "";
+// The a-law plugin over a 16-bit device takes only a-law: it refuses the
+// click's 16-bit samples.
+const char* const RefusingDevice = "pcm.!default { type alaw slave { pcm { type null } format S16_LE } }\n";
+const char* const NullDevice = "pcm.!default { type null }\n";
+
+platform::Sound testSound()
+{
+    platform::Sound s;
+    s.channels = 1;
+    s.sampleRate = 44100;
+    for (int i = 0; i < 2205; ++i)  // 50 ms
+        s.samples.push_back(static_cast<int16_t>((i * 7919) % 20000 - 10000));
+    return s;
+}
+
+class SoundDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path()
+               / ("korvan-sound-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+        if (const char* p = std::getenv("ALSA_CONFIG_PATH"))
+            previous_ = p;
+    }
+    void TearDown() override
+    {
+        if (previous_)
+            setenv("ALSA_CONFIG_PATH", previous_->c_str(), 1);
+        else
+            unsetenv("ALSA_CONFIG_PATH");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Makes ALSA read only this configuration from now on. Every
+    // configuration gets a file of its own: ALSA reloads when the list of
+    // files changes, not always when one is rewritten within a second.
+    void UseDevice(const std::string& config)
+    {
+        const fs::path file = dir_ / ("asound-" + std::to_string(++configs_) + ".conf");
+        std::ofstream(file) << config;
+        setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
+    }
+
+    // Runs the plays with stderr going to a file; returns its lines.
+    std::vector<std::string> StderrOf(const std::function<void()>& plays)
+    {
+        const fs::path file = dir_ / "stderr.txt";
+        std::fflush(stderr);
+        const int saved = dup(2);
+        FILE* out = std::fopen(file.c_str(), "w");
+        dup2(fileno(out), 2);
+        plays();
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::fclose(out);
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                lines.push_back(line);
+        return lines;
+    }
+
+    fs::path dir_;
+
+private:
+    std::optional<std::string> previous_;
+    int configs_ = 0;
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+struct DeviceCase {
+    const char* name;
+    std::vector<const char*> devices;  // the device of each play, in order
+    std::vector<std::string> lines;    // words each stderr line must hold, in order
+    std::vector<std::string> never;    // words no line may hold
+};
+
+const DeviceCase deviceCases[] = {
+    {"Missing", {NoDevice, NoDevice, NoDevice}, {"no sound device (No such file or directory); playing silently"}, {}},
+    // A refusal is the device's own words, not a missing device.
+    {"RefusesTheFormat",
+     {RefusingDevice, RefusingDevice},
+     {"refuses 16-bit mono at 44100 Hz (Invalid argument); playing silently"},
+     {"no sound device"}},
+    // A second, different failure gets a line of its own; repeats stay quiet.
+    {"LaterDifferentFailure",
+     {RefusingDevice, NoDevice, RefusingDevice, NoDevice},
+     {"refuses 16-bit mono", "no sound device"},
+     {}},
+    {"MissingThenRefusing", {NoDevice, NullDevice, RefusingDevice}, {"no sound device", "refuses 16-bit mono"}, {}},
+    {"NullDevice", {NullDevice, NullDevice}, {}, {}},
+};
+
+class SoundDeviceCases : public SoundDeviceTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+}  // namespace
+
+// Catches a failure reported as a missing device, a report on every click,
+// and a second kind of failure swallowed because one was reported before.
+TEST_P(SoundDeviceCases, EachDifferentFailureIsOneLineOnStderr)
+{
+    const DeviceCase& c = GetParam();
+    platform::AlsaSoundOutput output;
+    const platform::Sound sound = testSound();
+    const auto lines = StderrOf([&] {
+        for (const char* device : c.devices) {
+            UseDevice(device);
+            output.Play(sound);
+        }
+    });
+    ASSERT_EQ(lines.size(), c.lines.size()) << joined(lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("korvan-memo: ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << "line " << i << ": " << lines[i];
+        for (const auto& word : c.never)
+            EXPECT_EQ(lines[i].find(word), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find("ALSA lib"), std::string::npos) << "alsa-lib's own lines must stay quiet";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoundDeviceCases, ::testing::ValuesIn(deviceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Catches a play that returns before its sound could have ended: ALSA's
+// null device takes every frame at once, the play must still last as long
+// as the sound.
+TEST_F(SoundDeviceTest, APlayLastsAtLeastAsLongAsTheSound)
+{
+    UseDevice(NullDevice);
+    platform::AlsaSoundOutput output;
+    const platform::Sound sound = testSound();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        output.Play(sound);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(50)) << "play " << i;
+    }
+}
+
+// Catches samples lost, reordered or converted on the way to the device:
+// a file device records exactly what it is given, every frame of every play.
+TEST_F(SoundDeviceTest, TheDeviceGetsEverySampleOfEveryPlay)
+{
+    const fs::path recording = dir_ / "played.raw";
+    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + recording.string()
+              + "\" format \"raw\" truncate false }\n");
+    platform::AlsaSoundOutput output;
+    const platform::Sound sound = testSound();
+    for (int i = 0; i < 3; ++i)
+        output.Play(sound);
+    // Without truncation each opening of the device starts a numbered file.
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().starts_with("played.raw"))
+            files.push_back(e.path());
+    ASSERT_EQ(files.size(), 3u) << "one opening per play of a device other than a sound server";
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), sound.samples.size() * 2) << file;
+        std::vector<int16_t> got(sound.samples.size());
+        std::memcpy(got.data(), bytes.data(), got.size() * 2);
+        EXPECT_EQ(got, sound.samples) << file;
+    }
+}

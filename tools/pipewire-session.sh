@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A sound server for one test or benchmark: PipeWire, its session manager
+# and a null sink named "testsink", in a runtime folder of their own.
+#   tools/pipewire-session.sh FOLDER
+# Run it inside `dbus-run-session`. FOLDER (made private, 0700) becomes the
+# server's XDG_RUNTIME_DIR; a client reaches the server with
+# PIPEWIRE_RUNTIME_DIR=FOLDER. Once the sink is there the script writes
+# FOLDER/ready; it then stays until it gets SIGTERM or SIGINT, or until the
+# process that started it has gone, and takes the server down with it.
+set -u
+dir=${1:?usage: pipewire-session.sh FOLDER}
+mkdir -p "$dir"
+chmod 700 "$dir"
+export XDG_RUNTIME_DIR=$dir PIPEWIRE_RUNTIME_DIR=$dir
+unset PIPEWIRE_REMOTE
+starter=$PPID
+
+children=()
+finish() {
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  exit 0
+}
+trap finish TERM INT HUP
+
+pipewire >"$dir/pipewire.log" 2>&1 &
+children+=($!)
+for _ in $(seq 200); do [ -S "$dir/pipewire-0" ] && break; sleep 0.025; done
+wireplumber >"$dir/wireplumber.log" 2>&1 &
+children+=($!)
+
+# The sink is made once the server answers.
+for _ in $(seq 200); do pw-cli info 0 >/dev/null 2>&1 && break; sleep 0.025; done
+pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=testsink
+  media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >"$dir/sink.log" 2>&1
+for _ in $(seq 200); do
+  pw-cli ls Node 2>/dev/null | grep -q 'node.name = "testsink"' && break
+  sleep 0.025
+done
+# The session manager makes the sink the default once it knows it.
+for _ in $(seq 200); do
+  pw-metadata 0 default.audio.sink 2>/dev/null | grep -q testsink && break
+  sleep 0.025
+done
+touch "$dir/ready"
+
+while kill -0 "$starter" 2>/dev/null; do sleep 0.2 & wait $!; done
+finish
