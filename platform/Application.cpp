@@ -1,6 +1,8 @@
 // The application object over QApplication.
 #include "Application.h"
 
+#include "ScreenFit.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -22,6 +24,7 @@ void InitializeWindowSystem(int& argc, char** argv)
 {
     if (QApplication::instance())
         return;
+    TakeOverQtScale();
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     new QApplication(argc, argv);  // lives until the process ends
     QApplication::setQuitOnLastWindowClosed(false);
