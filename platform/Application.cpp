@@ -2,6 +2,7 @@
 #include "Application.h"
 
 #include "Accessibility.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QFont>
@@ -26,6 +27,7 @@ void InitializeWindowSystem(int& argc, char** argv)
         InstallAccessibility();
         return;
     }
+    TakeOverQtScale();
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     new QApplication(argc, argv);  // lives until the process ends
     // After the application object, so that the program's own readings of

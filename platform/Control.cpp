@@ -2,6 +2,7 @@
 #include "Control.h"
 
 #include "Form.h"
+#include "ScreenFit.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -30,6 +31,10 @@ Control::Control(Form& owner, QWidget* widget) : widget_(widget)
     widget_->setVisible(true);
     widget_->setProperty(ControlProperty, QVariant::fromValue(static_cast<void*>(this)));
     registry().push_back(this);
+    left_ = widget_->x();
+    top_ = widget_->y();
+    width_ = widget_->width();
+    height_ = widget_->height();
 }
 
 Control::~Control()
@@ -62,18 +67,58 @@ Reading Control::DefaultReading() const { return Reading{Role::Text, {}, {}}; }
 
 bool Control::HasReaderFocus() const { return widget_->hasFocus(); }
 
-void Control::SetLeft(int left) { widget_->move(left, widget_->y()); }
-void Control::SetTop(int top) { widget_->move(widget_->x(), top); }
-void Control::SetWidth(int width) { widget_->resize(width, widget_->height()); }
-void Control::SetHeight(int height) { widget_->resize(widget_->width(), height); }
+void Control::SetLeft(int left)
+{
+    left_ = left;
+    place();
+}
+void Control::SetTop(int top)
+{
+    top_ = top;
+    place();
+}
+void Control::SetWidth(int width)
+{
+    width_ = width;
+    place();
+}
+void Control::SetHeight(int height)
+{
+    height_ = height;
+    place();
+}
 void Control::SetBounds(int left, int top, int width, int height)
 {
-    widget_->setGeometry(left, top, width, height);
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    place();
 }
-int Control::Left() const { return widget_->x(); }
-int Control::Top() const { return widget_->y(); }
-int Control::Width() const { return widget_->width(); }
-int Control::Height() const { return widget_->height(); }
+int Control::Left() const { return left_; }
+int Control::Top() const { return top_; }
+int Control::Width() const { return width_; }
+int Control::Height() const { return height_; }
+
+// Edges are scaled rather than sizes, so that controls that touch in the
+// layout still touch on the screen.
+void Control::place()
+{
+    const int x = Scaled(left_);
+    const int y = Scaled(top_);
+    if (sizesItself_)
+        widget_->move(x, y);
+    else
+        widget_->setGeometry(x, y, Scaled(left_ + width_) - x, Scaled(top_ + height_) - y);
+}
+
+void Control::TookShownSize()
+{
+    sizesItself_ = true;
+    const double scale = ScreenScale();
+    width_ = scale == 1.0 ? widget_->width() : static_cast<int>(widget_->width() / scale + 0.5);
+    height_ = scale == 1.0 ? widget_->height() : static_cast<int>(widget_->height() / scale + 0.5);
+}
 
 void Control::SetVisible(bool visible)
 {

@@ -61,14 +61,26 @@ public:
 protected:
     Control(Form& owner, QWidget* widget);
     virtual Reading DefaultReading() const;
+    // A control that sizes itself (a label fitting its text) reports the
+    // size it took on the screen, so that its layout size follows.
+    void TookShownSize();
 
 private:
     friend void SendReadingChanges();
+    void place();
+
     QWidget* widget_;
     std::function<Reading()> reading_;
     // What a screen reader was last told, to send only what changed.
     Reading told_;
     bool toldOnce_ = false;
+    // The layout geometry, in the windows' own pixels; the widget shows it
+    // at the screen scale.
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool sizesItself_ = false;
 };
 
 // A handler bound to a window's member function.

@@ -1,6 +1,8 @@
 // Focus frames drawn as rings around what they mark.
 #include "FocusFrame.h"
 
+#include "ScreenFit.h"
+
 #include <QPainter>
 #include <QRegion>
 
@@ -43,6 +45,10 @@ void FocusFrame::Refresh()
         hide();
         return;
     }
+    // What it marks is given in layout pixels; the ring keeps its width
+    // on a scaled screen.
+    const int x = Scaled(around.left()), y = Scaled(around.top());
+    around = QRect(x, y, Scaled(around.left() + around.width()) - x, Scaled(around.top() + around.height()) - y);
     const QRect bounds = around.adjusted(-Reach, -Reach, Reach, Reach);
     if (geometry() != bounds) {
         setGeometry(bounds);

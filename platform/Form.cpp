@@ -4,12 +4,15 @@
 #include "Application.h"
 #include "Control.h"
 #include "Error.h"
+#include "ScreenFit.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QMenuBar>
 #include <QWidget>
+
+#include <cmath>
 
 namespace platform {
 
@@ -75,10 +78,12 @@ QMenuBar* Form::MenuBar()
 void Form::applyGeometry()
 {
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    const int shownWidth = Scaled(clientWidth_);
+    const int shownHeight = Scaled(clientHeight_);
     if (menuBar_)
-        menuBar_->setGeometry(0, 0, clientWidth_, menuHeight);
-    client_->setGeometry(0, menuHeight, clientWidth_, clientHeight_);
-    window_->setFixedSize(clientWidth_, clientHeight_ + menuHeight);
+        menuBar_->setGeometry(0, 0, shownWidth, menuHeight);
+    client_->setGeometry(0, menuHeight, shownWidth, shownHeight);
+    window_->setFixedSize(shownWidth, shownHeight + menuHeight);
 }
 
 void Form::SetClientSize(int width, int height)
@@ -118,7 +123,7 @@ void Form::SetTop(int top)
 void Form::moveWindow()
 {
     movingWindow_ = true;
-    window_->move(left_, top_);
+    window_->move(Scaled(left_), Scaled(top_));
     movingWindow_ = false;
 }
 
@@ -126,8 +131,13 @@ void Form::windowMoved(int left, int top)
 {
     if (movingWindow_)
         return;
-    left_ = left;
-    top_ = top;
+    // Where the player put it, in layout pixels; a position that scales
+    // back to the same screen pixel is kept as it was.
+    const double scale = ScreenScale();
+    if (Scaled(left_) != left)
+        left_ = static_cast<int>(std::lround(left / scale));
+    if (Scaled(top_) != top)
+        top_ = static_cast<int>(std::lround(top / scale));
 }
 
 void Form::SetColor(Color color)

@@ -3,11 +3,14 @@
 #include "Label.h"
 
 #include "FocusFrame.h"
+#include "ScreenFit.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 namespace platform {
 
@@ -22,7 +25,7 @@ public:
     void setFont(const Font& f)
     {
         QFont font(QString::fromStdString(f.family));
-        font.setPixelSize(f.pixelHeight);
+        font.setPixelSize(std::max(1, Scaled(f.pixelHeight)));
         font.setBold(f.bold);
         font.setStyleStrategy(QFont::PreferAntialias);
         QWidget::setFont(font);
@@ -49,7 +52,15 @@ public:
         fit();
     }
 
-    int pitch() const { return pitch_ > 0 ? pitch_ : QFontMetrics(font()).lineSpacing(); }
+    // The pitch on the screen; a fixed pitch is given in layout pixels.
+    int pitch() const { return pitch_ > 0 ? Scaled(pitch_) : QFontMetrics(font()).lineSpacing(); }
+    int layoutPitch() const
+    {
+        const double scale = ScreenScale();
+        return pitch_ > 0 ? pitch_ : static_cast<int>(QFontMetrics(font()).lineSpacing() / scale + 0.5);
+    }
+
+    std::function<void()> onFit;
 
 protected:
     void focusInEvent(QFocusEvent* e) override
@@ -89,6 +100,8 @@ private:
         const int height = (count - 1) * pitch() + fm.height();
         if (size() != QSize(width, height))
             resize(width, height);
+        if (onFit)
+            onFit();
     }
 
     Label* owner_;
@@ -101,6 +114,8 @@ private:
 Label::Label(Form& owner)
     : Control(owner, new LabelWidget(this)), view_(static_cast<LabelWidget*>(Widget()))
 {
+    view_->onFit = [this] { TookShownSize(); };
+    TookShownSize();
 }
 
 Label::~Label() { delete frame_; }
@@ -142,6 +157,6 @@ void Label::SetCaption(const std::string& text) { view_->setText(QString::fromSt
 std::string Label::Caption() const { return view_->text().toStdString(); }
 
 void Label::SetLinePitch(int pixels) { view_->setPitch(pixels); }
-int Label::LinePitch() const { return view_->pitch(); }
+int Label::LinePitch() const { return view_->layoutPitch(); }
 
 }  // namespace platform

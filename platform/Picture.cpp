@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "FocusFrame.h"
 #include "JpegImage.h"
+#include "ScreenFit.h"
 #include "Transparency.h"
 
 #include <QMouseEvent>
@@ -55,6 +56,12 @@ protected:
             return;
         QPainter p(this);
         if (!stretch_) {
+            // At its own size in layout pixels, which on a scaled screen
+            // is smaller by the screen's factor.
+            if (const double scale = ScreenScale(); scale != 1.0) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.scale(scale, scale);
+            }
             p.drawPixmap(0, 0, shown_);
             return;
         }

@@ -2,6 +2,7 @@
 #include "PictureButton.h"
 
 #include "Error.h"
+#include "ScreenFit.h"
 #include "Transparency.h"
 
 #include <QPainter>
@@ -23,7 +24,9 @@ public:
     void setGlyph(const QImage& glyph)
     {
         shown_ = QPixmap::fromImage(KeyOutLowerLeft(glyph));
-        shown_.setDevicePixelRatio(glyph.devicePixelRatio());
+        // The glyph's size is in layout pixels; a scaled screen shows it
+        // smaller.
+        shown_.setDevicePixelRatio(glyph.devicePixelRatio() / ScreenScale());
         update();
     }
 
@@ -44,6 +47,8 @@ protected:
             at += QPointF(1, 1);
         if (!isEnabled())
             p.setOpacity(0.4);
+        if (ScreenScale() != 1.0)
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(at, shown_);
         if (hasFocus()) {
             QStyleOptionFocusRect focus;

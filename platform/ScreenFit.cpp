@@ -1,0 +1,108 @@
+// Choosing one scale for every window when the screen is too small.
+#include "ScreenFit.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// Room left for a window manager's frame before any window exists to
+// measure it: title bars of common desktops are 30 to 45 pixels high.
+constexpr int FrameAllowanceHeight = 48;
+constexpr int FrameAllowanceWidth = 8;
+
+double scale = 1.0;
+double playerScale = 0.0;  // a QT_SCALE_FACTOR below 1, taken over from Qt
+
+bool set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+double ScreenScale() { return scale; }
+
+void SetScreenScale(double factor) { scale = factor > 0 ? factor : 1.0; }
+
+int Scaled(int layoutPixels)
+{
+    if (scale == 1.0)
+        return layoutPixels;
+    return static_cast<int>(std::lround(layoutPixels * scale));
+}
+
+void TakeOverQtScale()
+{
+    const char* value = std::getenv("QT_SCALE_FACTOR");
+    if (!value || !*value)
+        return;
+    char* end = nullptr;
+    const double factor = std::strtod(value, &end);
+    if (end != value && *end == '\0' && factor > 0.0 && factor < 1.0) {
+        playerScale = std::max(0.25, factor);
+        unsetenv("QT_SCALE_FACTOR");
+    }
+}
+
+double FitFactor(const WindowExtent& largest, const ScreenRoom& room)
+{
+    // Position, client area and menu line shrink with the factor; the
+    // window manager's frame does not.
+    const double scaledWidth = largest.left + largest.clientWidth;
+    const double scaledHeight = largest.top + largest.clientHeight + (largest.hasMenu ? room.menuHeight : 0);
+    if (scaledWidth <= 0 || scaledHeight <= 0)
+        return 1.0;
+    const double byWidth = (room.width - room.frameWidth) / scaledWidth;
+    const double byHeight = (room.height - room.frameHeight) / scaledHeight;
+    const double factor = std::min(byWidth, byHeight);
+    if (factor >= 1.0)
+        return 1.0;
+    // A screen too small for any sensible size still gets a legible window.
+    return std::max(0.25, std::floor(factor * 100.0) / 100.0);
+}
+
+double FitLargestWindow(const WindowExtent& largest)
+{
+    double factor = 1.0;
+    if (playerScale > 0.0) {
+        factor = playerScale;
+    } else if (!set("QT_SCALE_FACTOR") && !set("QT_SCREEN_SCALE_FACTORS")) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return 1.0;
+        const QRect free = screen->availableGeometry();
+        ScreenRoom room;
+        room.width = free.width();
+        room.height = free.height();
+        // A menu line is its font's line plus the menu's own margins.
+        room.menuHeight = QFontMetrics(QApplication::font()).height() + 8;
+        room.frameWidth = FrameAllowanceWidth;
+        room.frameHeight = FrameAllowanceHeight;
+        factor = FitFactor(largest, room);
+    }
+    if (factor >= 1.0)
+        return 1.0;
+    SetScreenScale(factor);
+    // Menus, message boxes and every other text in the program's own font
+    // shrink with the windows.
+    QFont font = QApplication::font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * factor))));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    QApplication::setFont(font);
+    return factor;
+}
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+// Showing every window smaller on a screen too small for the hard game: the
+// choice of the factor, and the windows drawn at it.
+#include "platform/ScreenFit.h"
+#include "support/Program.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// The hard game with a full tray, as the program asks to fit it.
+platform::WindowExtent HardGame()
+{
+    platform::WindowExtent e;
+    e.left = 100;
+    e.top = 0;
+    e.clientWidth = 869;
+    e.clientHeight = 740;
+    e.hasMenu = true;
+    return e;
+}
+
+// Whether the window, scaled by f, and its unscaled frame lie inside the room.
+bool Fits(const platform::WindowExtent& w, const platform::ScreenRoom& r, double f)
+{
+    const double width = f * (w.left + w.clientWidth) + r.frameWidth;
+    const double height = f * (w.top + w.clientHeight + (w.hasMenu ? r.menuHeight : 0)) + r.frameHeight;
+    return width <= r.width + 1e-9 && height <= r.height + 1e-9;
+}
+
+// Catches: a factor that leaves the status line below the screen's edge, a
+// factor smaller than needed (a window shrunk for nothing), a scale applied
+// on a screen where the game fits, and the frame scaled with the window.
+TEST(ScreenFit, ChoosesTheLargestHundredthAtWhichTheHardGameFits)
+{
+    struct Case {
+        const char* screen;
+        int width, height;
+        bool fitsUnscaled;
+    } cases[] = {
+        {"1280 x 720 under a 32 px panel", 1280, 688, false},
+        {"1366 x 768 under a 32 px panel", 1366, 736, false},
+        {"1280 x 720, no panel", 1280, 720, false},
+        {"1280 x 1024", 1280, 1024, true},
+        {"1920 x 1080 under a panel", 1920, 1048, true},
+        {"800 x 600", 800, 600, false},
+        {"a tall narrow screen 700 x 1400", 700, 1400, false},
+    };
+    for (const auto& c : cases) {
+        platform::ScreenRoom room{c.width, c.height, 24, 8, 48};
+        const double f = platform::FitFactor(HardGame(), room);
+        if (c.fitsUnscaled) {
+            EXPECT_EQ(f, 1.0) << c.screen;
+            continue;
+        }
+        EXPECT_LT(f, 1.0) << c.screen;
+        EXPECT_TRUE(Fits(HardGame(), room, f)) << c.screen << ": factor " << f;
+        EXPECT_FALSE(Fits(HardGame(), room, f + 0.01)) << c.screen << ": factor " << f << " is smaller than needed";
+        EXPECT_NEAR(f * 100.0, std::round(f * 100.0), 1e-9) << c.screen;
+    }
+    // Exactly as large as the window with its frame: no scale.
+    const platform::WindowExtent w = HardGame();
+    platform::ScreenRoom exact{w.left + w.clientWidth + 8, w.clientHeight + 24 + 48, 24, 8, 48};
+    EXPECT_EQ(platform::FitFactor(w, exact), 1.0);
+    exact.height -= 1;
+    EXPECT_LT(platform::FitFactor(w, exact), 1.0);
+}
+
+class ScaledWindowsTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        platform::SetScreenScale(1.0);
+    }
+};
+
+// Catches: a control left at its layout size or place on a scaled screen
+// (cards overlapping or gaps that grow), the rules seeing screen pixels
+// instead of layout pixels, labels keeping their full-size font, and a
+// window whose client area is not scaled with its controls.
+TEST_F(ScaledWindowsTest, EveryPlaceSizeAndFontShrinksByTheSameFactor)
+{
+    const double f = 0.8;
+    platform::SetScreenScale(f);
+    StartGame(false);
+    auto shown = [&](int layout) { return static_cast<int>(std::lround(layout * f)); };
+
+    EXPECT_EQ(Game->Width(), 711) << "the rules must keep seeing the layout's width";
+    EXPECT_EQ(Game->Client()->width(), shown(705));
+    EXPECT_EQ(Game->Client()->height(), shown(740));
+    for (int n = 1; n <= 36; ++n) {
+        const platform::Picture& card = Game->Card(n);
+        const QRect r = card.Widget()->geometry();
+        EXPECT_EQ(r.topLeft(), QPoint(shown(card.Left()), shown(card.Top()))) << "card " << n;
+        EXPECT_EQ(r.width(), shown(card.Left() + 100) - shown(card.Left())) << "card " << n;
+        EXPECT_EQ(card.Width(), 100) << "card " << n;
+    }
+    // The status labels: a font of 16 layout pixels becomes 13 screen
+    // pixels, and every label lies inside the shown client area.
+    for (platform::Label* l : {&Game->lbl_Pkt, &Game->lbl_Punkte, &Game->lbl_Versuche, &Game->lbl_Klick,
+                               &Game->lbl_Zeit, &Game->lbl_Time, &Game->lbl_Sek}) {
+        EXPECT_EQ(l->Widget()->font().pixelSize(), shown(16)) << l->Caption();
+        EXPECT_TRUE(Game->Client()->rect().contains(l->Widget()->geometry())) << l->Caption();
+        EXPECT_EQ(l->Widget()->y(), shown(700)) << l->Caption();
+    }
+}
+
+// Catches: a card painted at its picture's own size instead of its shown
+// size, so that a scaled board shows cut-off cards.
+TEST_F(ScaledWindowsTest, CardsShowTheirWholePictureAtTheShownSize)
+{
+    platform::SetScreenScale(0.75);
+    StartGame(true);
+    const QImage shownCard = Game->Card(1).Widget()->grab().toImage();
+    ASSERT_EQ(shownCard.size(), QSize(75, 75));
+    // Qt's own reader of the card back, independent of the program's decoder.
+    const QImage back(QStringLiteral("Data/Pics/leer.jpg"));
+    ASSERT_FALSE(back.isNull());
+    const QImage expected =
+        back.scaled(75, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(shownCard.format());
+    double sum = 0;
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 75; ++x) {
+            const QRgb a = shownCard.pixel(x, y), b = expected.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(sum / (75.0 * 75.0 * 3.0), 12.0);
+}
+
+}  // namespace
