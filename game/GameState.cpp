@@ -42,6 +42,7 @@ int secondPickTime = 0;
 bool awaitingJudge = false;
 bool judgeReady = false;
 
+// Sets every variable defined above; one added above belongs here too.
 void ResetGameState()
 {
     easyMode = false;

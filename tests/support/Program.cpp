@@ -6,7 +6,10 @@
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <fstream>
@@ -14,11 +17,30 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Ending the program outside a running event loop (a test pressing
+// "Beenden" without the loop) leaves Qt's request to quit pending, and
+// every event loop started later in this process returns at once without
+// running. One round of the application's own loop takes the request up.
+void TakeUpPendingQuit()
+{
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(1); });
+    if (probe.exec() != -1)
+        return;
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+}  // namespace
+
 void ProgramTest::SetUp()
 {
     // Every test begins with the game's state as the program begins, and
     // leaves nothing behind for the next one, whatever order they run in.
     ResetGameState();
+    TakeUpPendingQuit();
     previousDir_ = fs::current_path();
     scratch_ = fs::temp_directory_path() /
                ("korvan-test-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
@@ -41,6 +63,7 @@ void ProgramTest::TearDown()
     std::error_code ec;
     fs::remove_all(scratch_, ec);
     ResetGameState();
+    TakeUpPendingQuit();
 }
 
 bool ProgramTest::CreateWindows()

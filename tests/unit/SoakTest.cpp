@@ -6,9 +6,9 @@
 // can't end) and memory that grows from game to game.
 //
 // After every event it checks what the player sees as well as the rules'
-// variables: the status line, the cards the event may have changed and one
-// more card in turn, each against the Data file as Qt reads it, and the
-// menus and button words of every window as it opens.
+// variables, wherever the event may have changed it: the status line, the
+// cards against the Data files as Qt reads them (and one more card in turn),
+// the menu and the words on the buttons of the windows that open.
 //
 // KORVAN_SOAK_GAMES sets the number of finished games (150 unless set);
 // KORVAN_SOAK_SEED sets the seed. The normal run always plays the same
