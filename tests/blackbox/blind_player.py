@@ -47,7 +47,13 @@ def pump(seconds=0.0):
         time.sleep(0.01)
 
 
-def wait_for(what, probe, timeout=15.0):
+# With a listener on the accessibility bus, the program hands every key to
+# the bus's registry first and acts on it when the registry answers; on a
+# busy machine that answer can take as long as D-Bus's own limit of 25 s.
+KEY_WAIT = 40.0
+
+
+def wait_for(what, probe, timeout=KEY_WAIT):
     """Polls probe() until it returns something true; fails after timeout."""
     end = time.monotonic() + timeout
     while True:
@@ -298,7 +304,7 @@ def run_game(p):
     # the status read with its captions, the keyboard on the first card.
     game = wait_for("the game window with 16 cards",
                     lambda: (lambda f: f if f is not None and len(p.cards(f)) == 16 else None)(
-                        p.frame("Korvan-Memo")), 20)
+                        p.frame("Korvan-Memo")))
     p.focus_window("Korvan-Memo")
     places = sorted(place_of(c.name) for c in p.cards(game))
     check(places == [(r, c) for r in range(1, 5) for c in range(1, 5)],
@@ -331,7 +337,7 @@ def run_game(p):
 
     # The high-score window: the game in row 1 with the final score the
     # status showed.
-    high = wait_for("the high-score window", lambda: p.frame("Korvan-Memo Highscore"), 20)
+    high = wait_for("the high-score window", lambda: p.frame("Korvan-Memo Highscore"))
     final = p.label(game, r"Punktestand: \d+")
     check(final, "no final score in the status")
     points = final.split(": ")[1]
@@ -375,7 +381,7 @@ def play_all_pairs(p, game):
         expected = ("Paar gefunden: " + face1) if face1 == face2 else ("Kein Paar: %s und %s"
                                                                        % tuple(sorted([face1, face2])))
         wait_for("the announcement after attempt %d" % attempts,
-                 lambda: len(p.notices) >= attempts, 10)
+                 lambda: len(p.notices) >= attempts)
         notice = p.notices[attempts - 1]
         if face1 != face2:
             check(notice.startswith("Kein Paar: ") and
@@ -396,28 +402,33 @@ def play_all_pairs(p, game):
                       "the tray has no picture named %r" % face1)
         else:
             wait_for("both cards face down again",
-                     lambda: all(c.description == "verdeckt" for c in p.cards(game)), 10)
+                     lambda: all(c.description == "verdeckt" for c in p.cards(game)))
     check(any(n.startswith("Versuche: ") for n in p.renamed),
           "no name change was sent for the attempts in the status")
+
+
+def focused_place(p):
+    """The place of the grid the keyboard is on: a card's, or the empty
+    place the board names when its card has left."""
+    focus = p.focused()
+    check(focus is not None, "nothing has the keyboard focus")
+    if focus.name == "Spielfeld":
+        m = re.fullmatch(r"leerer Platz Zeile (\d+), Spalte (\d+)", focus.description)
+        check(m, "the board with the focus reads %r" % focus.description)
+        return int(m.group(1)), int(m.group(2))
+    return place_of(focus.name)
 
 
 def turn(p, game, target):
     """Moves the focus to the card on `target` (row, column) with the arrow
     keys and turns it with Space; returns the face it shows."""
     for _ in range(40):
-        focus = p.focused()
-        check(focus is not None, "nothing has the keyboard focus")
-        if focus.name == "Spielfeld":
-            # The card under the frame has left the board: the board itself
-            # has the focus and names the empty place.
-            m = re.fullmatch(r"leerer Platz Zeile (\d+), Spalte (\d+)", focus.description)
-            check(m, "the board with the focus reads %r" % focus.description)
-            here = (int(m.group(1)), int(m.group(2)))
-        else:
-            here = place_of(focus.name)
+        here = focused_place(p)
         if here == target:
             break
         key("Right" if target > here else "Left")
+        # One key, one step: wait for it to land before the next.
+        wait_for("the frame to leave %r" % (here,), lambda: focused_place(p) != here)
     else:
         raise Failure("the arrow keys never reached the card on %r" % (target,))
     key("space")
@@ -431,7 +442,7 @@ def turn(p, game, target):
                       "%s can still be turned while face up" % name)
                 return c.description[len("aufgedeckt: "):]
         return None
-    return wait_for("%s to turn face up" % name, face, 10)
+    return wait_for("%s to turn face up" % name, face)
 
 
 if __name__ == "__main__":
