@@ -117,6 +117,11 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
+        // A test before may have ended the program (its "Beenden") while no
+        // event loop ran; Qt keeps that request, and every box would close
+        // at once. Only the application's own loop clears it on its way.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         Break("Data\\Sound\\Click.wav", Damage::Garbage);
         StartGame();
         platform::SetErrorReporter({});  // the real box from here on
