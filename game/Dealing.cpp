@@ -5,6 +5,7 @@
 
 #include "app/LoadPicture.h"
 #include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 
 namespace {
@@ -134,6 +135,8 @@ void TGame::NewGame()
     if (easyMode)
         for (int n = 17; n <= 36; ++n)
             Card(n).SetVisible(false);
+    // The previous game's pictures are gone: their memory goes back.
+    platform::ReturnFreedMemory();
 }
 
 // Draws cells until it finds one no dealt card holds. The caller makes sure
