@@ -1,4 +1,5 @@
-// Picture loading: decoder first, then the control's own copy.
+// Picture loading: decoder first, at the size the control shows, then the
+// control's own share of the pixels.
 #include "LoadPicture.h"
 
 #include "platform/JpegImage.h"
@@ -6,6 +7,6 @@
 
 void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target)
 {
-    decoder.LoadFromFile(path);
+    decoder.LoadFromFile(path, target.ShownSize());
     target.Assign(decoder);
 }

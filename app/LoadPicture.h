@@ -8,6 +8,8 @@ class JpegImage;
 class Picture;
 }  // namespace platform
 
-// Reads the file anew into the window unit's decoder, then hands the decoded
-// picture to the control, which keeps a copy of its own.
+// Loads the file into the window unit's decoder, decoded no larger than the
+// control can show it, then hands the picture to the control, which keeps it
+// as its own. Every load looks at the file again; unchanged pixels are
+// shared rather than decoded anew.
 void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target);

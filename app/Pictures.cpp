@@ -1,19 +1,35 @@
-// The built-in pictures. The logo and icon are stored as resources; the
+// The built-in pictures. The logo and icon are compiled in as pixels; the
 // button words are drawn here, at twice their size, so they stay sharp.
 #include "Pictures.h"
 
 #include <QFont>
 #include <QPainter>
 
+// Made at build time from app/pictures/*.png (korvan_embed_picture).
+extern const int logo_2x_width, logo_2x_height;
+extern const unsigned int logo_2x_pixels[];
+extern const int icon32_width, icon32_height;
+extern const unsigned int icon32_pixels[];
+
+namespace {
+
+// A picture over the pixels compiled into the program: nothing is read or
+// decoded, and the pixels are copied only if someone changes them.
+QImage builtIn(const unsigned int* pixels, int width, int height)
+{
+    return QImage(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_ARGB32);
+}
+
+}  // namespace
+
 QImage LogoPicture()
 {
-    QImage logo(QStringLiteral(":/pictures/logo@2x.png"));
-    if (!logo.isNull())
-        logo.setDevicePixelRatio(2.0);
+    QImage logo = builtIn(logo_2x_pixels, logo_2x_width, logo_2x_height);
+    logo.setDevicePixelRatio(2.0);
     return logo;
 }
 
-QImage IconPicture() { return QImage(QStringLiteral(":/pictures/icon32.png")); }
+QImage IconPicture() { return builtIn(icon32_pixels, icon32_width, icon32_height); }
 
 QImage WordPicture(const QString& word)
 {

@@ -12,6 +12,10 @@
 //       On the X server of DISPLAY. A hard game dealt and played to its end
 //       with the window system painting between the steps; then the peak
 //       resident memory.
+//   korvan_gameprobe board [SECONDS]
+//       On the X server of DISPLAY. A hard game with three pairs found and
+//       two faces open, held on screen for SECONDS (10) for a screenshot;
+//       "board_ready" on stdout when it shows.
 //
 // Figures go to stdout as "name value" lines.
 #include "Harness.h"
@@ -238,18 +242,46 @@ int runMemory()
     return 0;
 }
 
+// ---- board ----------------------------------------------------------------
+
+int runBoard(int seconds)
+{
+    bench::StartProgram(false);
+    flushFor(300);
+    for (int k = 1; k <= 3; ++k) {
+        bench::Tick();
+        bench::ClickCard(2 * k - 1);
+        bench::ClickCard(2 * k);
+        bench::Now() += 2;
+        bench::Tick();
+        for (int i = 0; i < 40; ++i)
+            bench::Tick();
+    }
+    bench::ClickCard(7);
+    bench::ClickCard(10);
+    bench::StopOnErrors("the board");
+    flushFor(500);
+    std::printf("board_ready\n");
+    std::fflush(stdout);
+    flushFor(seconds * 1000);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "paints" && mode != "growth" && mode != "memory") {
-        std::fprintf(stderr, "usage: korvan_gameprobe paints | growth [GAMES] | memory\n");
+    if (mode != "paints" && mode != "growth" && mode != "memory" && mode != "board") {
+        std::fprintf(stderr, "usage: korvan_gameprobe paints | growth [GAMES] | memory | board [SECONDS]\n");
         return 2;
     }
-    const int games = (mode == "growth" && argc > 2) ? std::atoi(argv[2]) : 1000;
-    bench::InitializeProcess(argc, argv, mode != "memory");
-    const int rc = mode == "paints" ? runPaints() : mode == "growth" ? runGrowth(games) : runMemory();
+    const int count = argc > 2 ? std::atoi(argv[2]) : mode == "board" ? 10 : 1000;
+    bench::InitializeProcess(argc, argv, mode == "paints" || mode == "growth");
+    const int rc = mode == "paints"   ? runPaints()
+                   : mode == "growth" ? runGrowth(count)
+                   : mode == "board"  ? runBoard(count)
+                                      : runMemory();
     bench::Shutdown();
     return rc;
 }

@@ -5,6 +5,7 @@
 
 #include "app/LoadPicture.h"
 #include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 
 namespace {
@@ -131,6 +132,8 @@ void TGame::NewGame()
     if (easyMode)
         for (int n = 17; n <= 36; ++n)
             Card(n).SetVisible(false);
+    // The previous game's pictures are gone: their memory goes back.
+    platform::ReturnFreedMemory();
 
     // The board takes the keyboard, its focus frame on the top-left place.
     FocusPlace(0, 0);

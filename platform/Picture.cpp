@@ -8,9 +8,13 @@
 #include "ScreenFit.h"
 #include "Transparency.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -33,7 +37,7 @@ public:
     {
         if (s != stretch_) {
             stretch_ = s;
-            scaled_ = QPixmap();
+            scaled_ = QImage();
             update();
         }
     }
@@ -47,14 +51,20 @@ public:
         }
     }
 
+    bool stretch() const { return stretch_; }
     const QImage& image() const { return image_; }
 
 protected:
+    // Drawn from the picture itself, not from a copy converted for the
+    // screen: on the raster surfaces the program paints on that is as fast,
+    // and every card that shows the same picture shares one set of pixels.
     void paintEvent(QPaintEvent*) override
     {
-        if (shown_.isNull())
+        const QImage& shown = transparent_ ? keyed_ : image_;
+        if (shown.isNull())
             return;
         QPainter p(this);
+        const qreal dpr = devicePixelRatioF();
         if (!stretch_) {
             // At its own size in layout pixels, which on a scaled screen
             // is smaller by the screen's factor.
@@ -62,18 +72,22 @@ protected:
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.scale(scale, scale);
             }
-            p.drawPixmap(0, 0, shown_);
+            p.drawImage(QPointF(0, 0), shown);
             return;
         }
-        // Keep a copy scaled to the control's size in device pixels, so that
-        // repaints of an unchanged card cost a plain blit.
-        const qreal dpr = devicePixelRatioF();
+        // A picture decoded at the control's size in device pixels is drawn
+        // as it is, pixel for pixel; any other is scaled once and the result
+        // kept, so that repaints of an unchanged card cost a plain copy.
         const QSize target = (QSizeF(size()) * dpr).toSize();
-        if (scaled_.isNull() || scaled_.size() != target) {
-            scaled_ = shown_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            scaled_.setDevicePixelRatio(dpr);
+        const QRectF bounds(QPointF(0, 0), QSizeF(size()));
+        if (shown.size() == target) {
+            scaled_ = QImage();
+            p.drawImage(bounds, shown, QRectF(shown.rect()));
+            return;
         }
-        p.drawPixmap(0, 0, scaled_);
+        if (scaled_.isNull() || scaled_.size() != target)
+            scaled_ = shown.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.drawImage(bounds, scaled_, QRectF(scaled_.rect()));
     }
 
     void mousePressEvent(QMouseEvent* e) override
@@ -93,26 +107,18 @@ protected:
     }
 
 private:
-    // Builds what is drawn: the picture itself, or with its lower-left
+    // With transparency on, what is drawn is the picture with its lower-left
     // pixel's colour keyed out.
     void prepare()
     {
-        scaled_ = QPixmap();
-        if (image_.isNull()) {
-            shown_ = QPixmap();
-            return;
-        }
-        if (!transparent_) {
-            shown_ = QPixmap::fromImage(image_);
-            return;
-        }
-        shown_ = QPixmap::fromImage(KeyOutLowerLeft(image_));
+        scaled_ = QImage();
+        keyed_ = transparent_ && !image_.isNull() ? KeyOutLowerLeft(image_) : QImage();
     }
 
     Picture* owner_;
     QImage image_;
-    QPixmap shown_;
-    QPixmap scaled_;
+    QImage keyed_;
+    QImage scaled_;
     bool stretch_ = false;
     bool transparent_ = false;
     bool pressed_ = false;
@@ -154,6 +160,16 @@ bool Picture::HasReaderFocus() const
 }
 
 Reading Picture::DefaultReading() const { return Reading{Role::Picture, {}, {}}; }
+
+QSize Picture::ShownSize() const
+{
+    if (!view_->stretch())
+        return {};
+    qreal dpr = 1.0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        dpr = std::max(dpr, screen->devicePixelRatio());
+    return (QSizeF(view_->size()) * dpr).toSize();
+}
 
 void Picture::OnClick(Handler handler) { onClick_ = std::move(handler); }
 

@@ -1,4 +1,4 @@
-// A picture control: shows a copy of a picture, stretched to its bounds or at
+// A picture control: shows a picture, stretched to its bounds or at
 // its own size from the top-left corner, optionally with the colour of the
 // picture's lower-left pixel left out so that what lies beneath shows through.
 #pragma once
@@ -24,14 +24,20 @@ public:
     void SetTransparent(bool transparent);
     void SetHandCursor(bool hand);
 
-    // The control keeps its own copy: a later load into the same picture
-    // object leaves what this control shows unchanged. A picture loaded from
-    // a file brings the name it carries along.
+    // The control keeps the picture as its own: a later load into the same
+    // picture object leaves what this control shows unchanged. The pixels
+    // themselves are shared with every other holder until one changes them.
+    // A picture loaded from a file brings the name it carries along.
     void Assign(const JpegImage& source);
     void Assign(const QImage& picture);
     const QImage& Image() const;
     // The name the shown picture carries in its file; empty when none.
     const std::string& PictureName() const { return pictureName_; }
+
+    // The size in device pixels at which a picture stretched to this
+    // control shows on the sharpest screen present; empty when the control
+    // shows pictures at their own size.
+    QSize ShownSize() const;
 
     void OnClick(Handler handler);
     void Click();  // as if the player clicked it

@@ -36,8 +36,11 @@ bool isJpegError(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The size the picture is shown at varies with the input's length, so
+    // that scaled decoding (1/8 to 8/8) is fuzzed beside the full size.
+    static const QSize shownAt[] = {QSize(), QSize(100, 100), QSize(1, 1), QSize(333, 222)};
     try {
-        const QImage picture = JpegImage::Decode(data, size);
+        const QImage picture = JpegImage::Decode(data, size, shownAt[size % 4]);
         if (picture.isNull() || picture.depth() < 24 || picture.width() > JpegImage::MaxSide ||
             picture.height() > JpegImage::MaxSide ||
             static_cast<long long>(picture.width()) * picture.height() > JpegImage::MaxPixels)

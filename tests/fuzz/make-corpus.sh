@@ -3,7 +3,7 @@
 # picture and the real click, plus small re-encodings of them in the other
 # variants the loaders may meet (progressive, grey, other sampling, restart
 # markers, arithmetic coding; other sample formats and containers).
-# Needs cjpeg/djpeg (libjpeg-turbo-progs) and sox. Run from anywhere.
+# Needs cjpeg/djpeg (libjpeg-turbo-progs), imagemagick and sox. Run from anywhere.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 data="$here/../../Data"
@@ -23,6 +23,8 @@ cjpeg -sample 1x1 "$tmp/back.ppm" >"$jpeg/small-444.jpg"
 cjpeg -sample 2x1 -restart 1 "$tmp/face.ppm" >"$jpeg/small-422-restart.jpg"
 cjpeg -arithmetic "$tmp/face.ppm" >"$jpeg/small-arithmetic.jpg"
 cjpeg -optimize -progressive -grayscale "$tmp/face.ppm" >"$jpeg/small-grey-progressive.jpg"
+# Print-sourced pictures: CMYK with Adobe's marker (imagemagick).
+/usr/bin/convert "$data/Pics/Produkte/01.jpg" -resize 25x25 -colorspace CMYK -quality 85 "$jpeg/small-cmyk.jpg"
 
 cp "$data/Sound/Click.wav" "$wav/click.wav"
 sox "$data/Sound/Click.wav" "$tmp/short.wav" trim 0 200s

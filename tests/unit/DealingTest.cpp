@@ -24,6 +24,15 @@ QImage Decoded(const char* programPath)
     return jpeg.Picture();
 }
 
+// A card picture as a 100 x 100 card shows it on a screen of ratio 1 (the
+// offscreen platform's): decoded at that size.
+QImage DecodedCard(const std::string& path)
+{
+    platform::JpegImage decoder;
+    decoder.LoadFromFile(path, QSize(100, 100));
+    return decoder.Picture();
+}
+
 using Board = std::array<std::pair<int, int>, 36>;
 
 Board CurrentBoard()
@@ -167,7 +176,7 @@ protected:
 TEST_F(Dealing, EasyDealsAreValidForManySeedsAndReachEveryCell)
 {
     StartGame(true);
-    const QImage back = Decoded("Data\\Pics\\leer.jpg");
+    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     ASSERT_FALSE(back.isNull());
     std::set<std::pair<int, int>> reached[16];
     const long long first = now;
@@ -189,7 +198,7 @@ TEST_F(Dealing, EasyDealsAreValidForManySeedsAndReachEveryCell)
 TEST_F(Dealing, HardDealsFillEveryCellExactlyOnceForManySeeds)
 {
     StartGame(false);
-    const QImage back = Decoded("Data\\Pics\\leer.jpg");
+    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     const long long first = now;
     for (int s = 0; s < 100; ++s) {
         if (s > 0)
@@ -322,14 +331,14 @@ TEST(RandomBelow, IsZeroForAnEmptyRangeAndTheGeneratorsValueModuloN)
 TEST_F(Dealing, FirstGameLeavesTheFullStartState)
 {
     StartGame(true);
-    ExpectFreshGame(true, now, Decoded("Data\\Pics\\leer.jpg"));
+    ExpectFreshGame(true, now, DecodedCard("Data\\Pics\\leer.jpg"));
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Dealing, FirstHardGameLeavesTheFullStartState)
 {
     StartGame(false);
-    ExpectFreshGame(false, now, Decoded("Data\\Pics\\leer.jpg"));
+    ExpectFreshGame(false, now, DecodedCard("Data\\Pics\\leer.jpg"));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -338,7 +347,7 @@ TEST_F(Dealing, FirstHardGameLeavesTheFullStartState)
 // count no attempt, change no points and turn nothing.
 TEST_F(Dealing, NewGameWithCardsOpenDropsTheAttemptWithoutJudgingIt)
 {
-    const QImage back = Decoded("Data\\Pics\\leer.jpg");
+    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     for (int open : {1, 2}) {
         for (bool pair : {false, true}) {
             if (open == 1 && pair)
@@ -394,7 +403,7 @@ TEST_F(Dealing, NewGameAfterAFinishedGameRestoresTheWholeBoard)
 
     Advance(1);
     Game->game.Action()->trigger();
-    ExpectFreshGame(true, now, Decoded("Data\\Pics\\leer.jpg"));
+    ExpectFreshGame(true, now, DecodedCard("Data\\Pics\\leer.jpg"));
     ExpectInvariants();
     EXPECT_EQ(gamesPlayed, 1);
     EXPECT_TRUE(errors.empty());
@@ -404,7 +413,7 @@ TEST_F(Dealing, NewGameAfterAFinishedGameRestoresTheWholeBoard)
 // disappear in the easy game and return, dealt, in the hard one.
 TEST_F(Dealing, SwitchingLevelsHidesAndRedealsTheUpperCards)
 {
-    const QImage back = Decoded("Data\\Pics\\leer.jpg");
+    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     StartGame(false);
     Attempt(35, 36);  // a pair of the upper cards in the tray
     ASSERT_EQ(pairsFound, 1);

@@ -18,10 +18,12 @@ struct FileFailure {
 
 void PrintTo(const FileFailure& f, std::ostream* os) { *os << f.name; }
 
-QImage Decoded(const std::string& path)
+// A card picture as a 100 x 100 card shows it on a screen of ratio 1 (the
+// offscreen platform's): decoded at that size.
+QImage DecodedCard(const std::string& path)
 {
     platform::JpegImage decoder;
-    decoder.LoadFromFile(path);
+    decoder.LoadFromFile(path, QSize(100, 100));
     return decoder.Picture();
 }
 
@@ -53,7 +55,7 @@ TEST_P(FaceFailureTest, CardStaysFaceDownAndClickable)
 {
     const FileFailure& f = GetParam();
     StartGame(true);
-    const QImage back = Decoded("Data\\Pics\\leer.jpg");
+    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     Tick();
     ClickCard(3);  // one card of the attempt is open
     ASSERT_EQ(openCount, 1);
@@ -88,7 +90,7 @@ TEST_P(FaceFailureTest, CardStaysFaceDownAndClickable)
     EXPECT_EQ(pairsFound, 1);
     Restore(Scratch(), "Data/Pics/Produkte/01.jpg");
     ClickCard(1);
-    EXPECT_TRUE(Game->Card(1).Image() == Decoded("Data\\Pics\\Produkte\\01.jpg"));
+    EXPECT_TRUE(Game->Card(1).Image() == DecodedCard("Data\\Pics\\Produkte\\01.jpg"));
     EXPECT_EQ(openCount, 1);
     EXPECT_TRUE(errors.empty());
     ExpectInvariants();
@@ -192,7 +194,7 @@ TEST_P(BackFailureTest, MissIsCompletedAndTheGameEnds)
         for (int n : {a, b}) {
             EXPECT_TRUE(Game->Card(n).Enabled()) << "card " << n;
             EXPECT_FALSE(faceUp[n - 1]) << "card " << n;
-            EXPECT_FALSE(Game->Card(n).Image() == Decoded("Data\\Pics\\Produkte\\0" + std::to_string(PairOfCard(n)) + ".jpg"))
+            EXPECT_FALSE(Game->Card(n).Image() == DecodedCard("Data\\Pics\\Produkte\\0" + std::to_string(PairOfCard(n)) + ".jpg"))
                 << "card " << n << " still shows its face";
         }
         ExpectInvariants();
@@ -211,7 +213,7 @@ TEST_P(BackFailureTest, MissIsCompletedAndTheGameEnds)
         Attempt(4, 6);
         EXPECT_TRUE(errors.empty());
         for (int n : {4, 6})
-            EXPECT_TRUE(Game->Card(n).Image() == Decoded("Data\\Pics\\leer.jpg")) << "card " << n;
+            EXPECT_TRUE(Game->Card(n).Image() == DecodedCard("Data\\Pics\\leer.jpg")) << "card " << n;
     } else {
         miss(4, 6, "30", 4);
     }

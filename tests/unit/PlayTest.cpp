@@ -87,12 +87,14 @@ std::string facePath(int pair)
 
 class PlayTest : public ProgramTest {
 protected:
+    // Card pictures as a 100 x 100 card shows them on a screen of ratio 1
+    // (the offscreen platform's): decoded at that size.
     const QImage& Face(int pair)
     {
         auto it = faces_.find(pair);
         if (it == faces_.end()) {
             platform::JpegImage decoder;
-            decoder.LoadFromFile(facePath(pair));
+            decoder.LoadFromFile(facePath(pair), QSize(100, 100));
             it = faces_.emplace(pair, decoder.Picture()).first;
         }
         return it->second;
@@ -102,7 +104,7 @@ protected:
     {
         if (back_.isNull()) {
             platform::JpegImage decoder;
-            decoder.LoadFromFile("Data\\Pics\\leer.jpg");
+            decoder.LoadFromFile("Data\\Pics\\leer.jpg", QSize(100, 100));
             back_ = decoder.Picture();
         }
         return back_;

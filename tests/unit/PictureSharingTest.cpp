@@ -1,0 +1,252 @@
+// Pictures decoded once and shared: an unchanged file gives the very same
+// pixels to every load and every control, a changed file is decoded anew,
+// and a file broken after it was shared fails its next load with the same
+// text as a file broken from the start. The loader's size limits, each just
+// inside and just outside.
+#include "support/Program.h"
+
+#include "app/LoadPicture.h"
+#include "platform/Error.h"
+#include "platform/Form.h"
+#include "platform/JpegImage.h"
+#include "platform/Picture.h"
+
+#include <QImage>
+
+#include <jerror.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using platform::JpegImage;
+
+namespace {
+
+std::vector<unsigned char> readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The file's modification time an hour back, as the shipped data files are:
+// old enough for its identity alone to vouch for its content.
+void settle(const fs::path& file)
+{
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+std::string loadError(const std::string& programPath, QSize shownAt = {})
+{
+    JpegImage jpeg;
+    try {
+        jpeg.LoadFromFile(programPath, shownAt);
+    } catch (const platform::Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// The frame header's height and width set to `size`.
+std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> b, QSize size)
+{
+    for (size_t i = 2; i + 9 < b.size(); ++i) {
+        if (b[i] == 0xFF && (b[i + 1] == 0xC0 || b[i + 1] == 0xC1 || b[i + 1] == 0xC2)) {
+            b[i + 5] = static_cast<unsigned char>(size.height() >> 8);
+            b[i + 6] = static_cast<unsigned char>(size.height() & 0xFF);
+            b[i + 7] = static_cast<unsigned char>(size.width() >> 8);
+            b[i + 8] = static_cast<unsigned char>(size.width() & 0xFF);
+            return b;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return b;
+}
+
+class PictureSharing : public ProgramTest {
+protected:
+    fs::path File(const char* relative) const { return Scratch() / relative; }
+};
+
+// Two decoders, and the controls they fill, hold one set of pixels: the
+// second load decoded nothing. Both for a file just written (its bytes are
+// compared) and for a settled one (its identity is enough).
+TEST_F(PictureSharing, AnUnchangedFileGivesTheSamePixelsToEveryLoad)
+{
+    for (bool settled : {false, true}) {
+        if (settled)
+            settle(File("Data/Pics/Produkte/07.jpg"));
+        JpegImage::ReleaseUnusedPictures();
+        JpegImage a, b;
+        a.LoadFromFile("Data\\Pics\\Produkte\\07.jpg");
+        b.LoadFromFile("Data\\Pics\\Produkte\\07.jpg");
+        EXPECT_EQ(a.Picture().constBits(), b.Picture().constBits()) << "settled " << settled;
+
+        platform::Form form("pictures");
+        platform::Picture first(form), second(form);
+        first.Assign(a);
+        second.Assign(b);
+        EXPECT_EQ(first.Image().constBits(), a.Picture().constBits());
+        EXPECT_EQ(second.Image().constBits(), a.Picture().constBits());
+    }
+}
+
+// Whatever changed in the file, its next load shows the new content: a new
+// file in its place, the same size rewritten, and even a rewrite that keeps
+// size and modification time to the nanosecond (as a coarse clock gives two
+// writes close together).
+TEST_F(PictureSharing, AChangedFileIsDecodedAnew)
+{
+    const fs::path leer = File("Data/Pics/leer.jpg");
+    JpegImage reference;
+    reference.LoadFromFile("Data\\Pics\\Produkte\\05.jpg");
+    const QImage face = reference.Picture().copy();
+
+    JpegImage jpeg;
+    jpeg.LoadFromFile("Data\\Pics\\leer.jpg");
+    const QImage back = jpeg.Picture().copy();
+    ASSERT_NE(back, face);
+
+    // The same length and the same time stamp, other content.
+    const auto stamp = fs::last_write_time(leer);
+    std::vector<unsigned char> faceBytes = readBytes(File("Data/Pics/Produkte/05.jpg"));
+    std::vector<unsigned char> backBytes = readBytes(leer);
+    faceBytes.resize(backBytes.size(), 0);  // padding after the end marker is never read
+    writeBytes(leer, faceBytes);
+    fs::last_write_time(leer, stamp);
+    ASSERT_EQ(fs::file_size(leer), backBytes.size());
+    jpeg.LoadFromFile("Data\\Pics\\leer.jpg");
+    EXPECT_EQ(jpeg.Picture(), face);
+
+    // Another file under the name, settled.
+    fs::remove(leer);
+    fs::copy_file(File("Data/Pics/Back/backL.jpg"), leer);
+    settle(leer);
+    jpeg.LoadFromFile("Data\\Pics\\leer.jpg");
+    JpegImage background;
+    background.LoadFromFile("Data\\Pics\\Back\\backL.jpg");
+    EXPECT_EQ(jpeg.Picture(), background.Picture());
+}
+
+// A settled file shared by earlier loads and then broken: the next load fails
+// with exactly the text a file broken from the start gives.
+TEST_F(PictureSharing, AFileBrokenAfterItWasSharedFailsItsNextLoad)
+{
+    const char* const path = "Data\\Pics\\Produkte\\03.jpg";
+    const fs::path file = File("Data/Pics/Produkte/03.jpg");
+    const std::vector<unsigned char> good = readBytes(file);
+    struct {
+        const char* name;
+        std::function<void()> breakIt;
+        std::string error;
+    } cases[] = {
+        {"missing", [&] { fs::remove(file); },
+         "Cannot open file \"" + file.string() + "\". No such file or directory"},
+        {"folder", [&] { fs::remove(file), fs::create_directory(file); },
+         "Cannot open file \"" + file.string() + "\". Is a directory"},
+        {"empty", [&] { writeBytes(file, {}); }, "JPEG error #42"},
+        {"truncated", [&] { writeBytes(file, {good.begin(), good.begin() + good.size() / 2}); }, "JPEG error #120"},
+        {"garbage", [&] { writeBytes(file, std::vector<unsigned char>(good.size(), 'x')); }, "JPEG error #53"},
+        {"huge header", [&] { writeBytes(file, withDeclaredSize(good, QSize(65000, 65000))); }, "JPEG error #41"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(file);
+        writeBytes(file, good);
+        settle(file);
+        JpegImage shown;
+        shown.LoadFromFile(path, QSize(100, 100));
+        ASSERT_EQ(loadError(path, QSize(100, 100)), "") << c.name;
+        c.breakIt();
+        EXPECT_EQ(loadError(path, QSize(100, 100)), c.error) << c.name;
+        EXPECT_EQ(loadError(path), c.error) << c.name;
+    }
+}
+
+// A board of cards shows one card back: every card shares its pixels, and at
+// the screen's ratio of 1 they are decoded at the card's size, half the
+// file's 200 x 200.
+TEST_F(PictureSharing, TheCardsOfABoardShareOneBackDecodedAtTheirSize)
+{
+    StartGame(false);
+    ASSERT_TRUE(errors.empty());
+    std::set<const uchar*> buffers;
+    for (int n = 1; n <= 36; ++n) {
+        const QImage& image = Game->Card(n).Image();
+        EXPECT_EQ(image.size(), QSize(100, 100)) << "card " << n;
+        buffers.insert(image.constBits());
+    }
+    EXPECT_EQ(buffers.size(), 1u);
+    // Both cards of a pair show one face.
+    Tick();
+    ClickCard(1);
+    ClickCard(2);
+    EXPECT_EQ(Game->Card(1).Image().constBits(), Game->Card(2).Image().constBits());
+    EXPECT_EQ(Game->Card(1).Image().size(), QSize(100, 100));
+    // The backgrounds, drawn at their own size, are whole.
+    EXPECT_EQ(Game->img_BackGame.Image().size(), QSize(711, 785));
+    EXPECT_EQ(Begin->Image1.Image().size().width() >= 400, true);
+}
+
+// The size limits, each just inside and just outside. The decoded picture
+// holds at most MaxPixels and MaxSide on a side; a larger one is decoded at
+// the largest eighth of its size that fits.
+TEST(PictureLimits, DecodedSizeAtTheLimits)
+{
+    const QSize own;
+    struct {
+        QSize full, shownAt, decoded;
+    } cases[] = {
+        {{4096, 4096}, own, {4096, 4096}},        // exactly MaxPixels
+        {{4097, 4096}, own, {3585, 3584}},        // one column more: 7/8
+        {{8192, 2048}, own, {8192, 2048}},        // exactly MaxSide, MaxPixels
+        {{8193, 1}, own, {7169, 1}},              // one more than MaxSide
+        {{32768, 32768}, own, {4096, 4096}},      // 1/8 is exactly MaxPixels
+        {{32769, 32768}, own, {}},                // 1/8 is one column over: refused
+        {{200, 200}, {100, 100}, {100, 100}},     // a card at ratio 1
+        {{200, 200}, {101, 100}, {125, 125}},     // a pixel more needs 5/8
+        {{200, 200}, {200, 200}, {200, 200}},     // a card at ratio 2
+        {{200, 200}, {400, 400}, {200, 200}},     // never larger than the file
+        {{6000, 4000}, {100, 100}, {750, 500}},   // at most 1/8
+        {{65500, 65500}, {100, 100}, {}},         // even 1/8 is too large
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JpegImage::DecodedSize(c.full, c.shownAt), c.decoded)
+            << c.full.width() << "x" << c.full.height() << " shown at " << c.shownAt.width() << "x"
+            << c.shownAt.height();
+}
+
+// The same limits on files whose headers claim the size: just outside is
+// refused from the header with "image too big"; just inside is decoded, and
+// as the file holds far fewer pixels than it claims, fails on its data.
+TEST_F(PictureSharing, HeadersJustInsideAndJustOutsideTheLimits)
+{
+    const std::vector<unsigned char> card = readBytes(File("Data/Pics/leer.jpg"));
+    const std::string tooBig = "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG);
+    const std::string dataEnds = "JPEG error #" + std::to_string(JWRN_HIT_MARKER);
+    struct {
+        QSize declared;
+        std::string error;
+    } cases[] = {
+        {{32768, 32768}, dataEnds},
+        {{32769, 32768}, tooBig},
+        {{32768, 32769}, tooBig},
+        {{65500, 65500}, tooBig},
+    };
+    for (const auto& c : cases) {
+        writeBytes(File("Data/Pics/claims.jpg"), withDeclaredSize(card, c.declared));
+        EXPECT_EQ(loadError("Data\\Pics\\claims.jpg"), c.error) << c.declared.width() << "x" << c.declared.height();
+    }
+}
+
+}  // namespace
