@@ -4,8 +4,10 @@
 #include "Error.h"
 #include "Transparency.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -27,7 +29,32 @@ public:
         update();
     }
 
+    void setCancel(bool cancel)
+    {
+        if (cancel && !escape_) {
+            escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { owner_->Click(); },
+                                    Qt::WindowShortcut);
+        } else if (!cancel && escape_) {
+            delete escape_;
+            escape_ = nullptr;
+        }
+    }
+
 protected:
+    // Return and Enter press the focused button as Space does. A held key
+    // presses it once.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat())
+                click();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter p(this);
@@ -56,6 +83,7 @@ protected:
 private:
     PictureButton* owner_;
     QPixmap shown_;
+    QShortcut* escape_ = nullptr;
 };
 
 PictureButton::PictureButton(Form& owner)
@@ -66,6 +94,8 @@ PictureButton::PictureButton(Form& owner)
 PictureButton::~PictureButton() = default;
 
 void PictureButton::SetGlyph(const QImage& glyph) { view_->setGlyph(glyph); }
+
+void PictureButton::SetCancel(bool cancel) { view_->setCancel(cancel); }
 
 void PictureButton::OnClick(Handler handler) { onClick_ = std::move(handler); }
 

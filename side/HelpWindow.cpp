@@ -82,6 +82,7 @@ void THelp::DefineWindow()
     BtBtn_End.SetBounds(194, 504, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
     BtBtn_End.OnClick(Bind(this, &THelp::BtBtn_EndClick));
+    BtBtn_End.SetCancel(true);
     SetTabOrder({&BtBtn_End});
 }
 

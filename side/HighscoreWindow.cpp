@@ -61,6 +61,7 @@ void THighscore::DefineWindow()
     BtBtn_End.SetBounds(40, 352, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
     BtBtn_End.OnClick(Bind(this, &THighscore::BtBtn_EndClick));
+    BtBtn_End.SetCancel(true);
     SetTabOrder({&BtBtn_End});
 }
 

@@ -54,6 +54,7 @@ void TInfo::DefineWindow()
     BtBtn_End.SetBounds(32, 168, 244, 35);
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
     BtBtn_End.OnClick(Bind(this, &TInfo::BtBtn_EndClick));
+    BtBtn_End.SetCancel(true);
     SetTabOrder({&BtBtn_End});
 }
 

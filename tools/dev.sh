@@ -16,6 +16,7 @@ packages=(
   fonts-open-sans
   xvfb xdotool x11-utils imagemagick
   libx11-dev libxtst-dev
+  dbus-daemon mutter kwin-x11 kwin-style-breeze weston qt6-wayland
   dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
 
