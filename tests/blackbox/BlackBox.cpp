@@ -234,7 +234,7 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
         // The bar's own edges are left out; letters are drawn smooth, so
         // their thin strokes are only a little darker than the bar.
         const int edge = 9;
-        const int barGray = qGray(bar.pixel(bar.width() / 2, 1));
+        const int barGray = qGray(bar.pixel(2, 1));  // the left end, which no side window covers
         for (int x = edge; x < bar.width() - edge; ++x) {
             bool dark = false;
             for (int y = 2; y < bar.height() - 2 && !dark; ++y)
