@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMoveEvent>
 #include <QMenuBar>
 #include <QWidget>
@@ -39,17 +40,28 @@ protected:
             form_->windowMoved(x(), y());
     }
 
+    // A form has a fixed size: where a frame it does not draw itself offers
+    // to maximise it (the client-side frame on Wayland), it stays as it is.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        constexpr Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (event->type() == QEvent::WindowStateChange && (windowState() & grown))
+            setWindowState(windowState() & ~grown);
+    }
+
 private:
     Form* form_;
 };
 
-Form::Form(const std::string& caption, Frame frame)
+Form::Form(const std::string& caption, Frame)
     : caption_(caption), window_(new FormWindow(this)), client_(new QWidget(window_))
 {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (frame == Frame::Dialog)
-        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    window_->setWindowFlags(flags);
+    // Every form is an ordinary top-level window, the dialog frame included:
+    // a dialog window would be made transient for the program, and window
+    // managers then keep it above the other windows. Each form stacks as the
+    // player clicks and has its own task bar entry.
+    window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window_->setWindowTitle(QString::fromStdString(caption));
     window_->setAttribute(Qt::WA_QuitOnClose, false);
     client_->setAutoFillBackground(true);

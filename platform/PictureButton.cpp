@@ -5,8 +5,10 @@
 #include "ScreenFit.h"
 #include "Transparency.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -30,7 +32,32 @@ public:
         update();
     }
 
+    void setCancel(bool cancel)
+    {
+        if (cancel && !escape_) {
+            escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { owner_->Click(); },
+                                    Qt::WindowShortcut);
+        } else if (!cancel && escape_) {
+            delete escape_;
+            escape_ = nullptr;
+        }
+    }
+
 protected:
+    // Return and Enter press the focused button as Space does. A held key
+    // presses it once.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat())
+                click();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter p(this);
@@ -61,6 +88,7 @@ protected:
 private:
     PictureButton* owner_;
     QPixmap shown_;
+    QShortcut* escape_ = nullptr;
 };
 
 PictureButton::PictureButton(Form& owner)
@@ -76,6 +104,8 @@ Reading PictureButton::DefaultReading() const
 {
     return Reading{Role::Button, view_->accessibleName().toStdString(), {}};
 }
+
+void PictureButton::SetCancel(bool cancel) { view_->setCancel(cancel); }
 
 void PictureButton::OnClick(Handler handler) { onClick_ = std::move(handler); }
 

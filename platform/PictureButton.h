@@ -1,6 +1,7 @@
 // A push button that shows a picture (its glyph) instead of a caption. The
 // glyph's lower-left pixel colour is left out, so the button face shows
-// through around the picture.
+// through around the picture. With the focus, Space, Return and Enter press
+// it; a cancel button is also pressed by Escape anywhere in its window.
 #pragma once
 
 #include "Control.h"
@@ -17,6 +18,9 @@ public:
     ~PictureButton() override;
 
     void SetGlyph(const QImage& glyph);
+
+    // Escape in the button's window presses it, as the window's way out.
+    void SetCancel(bool cancel);
 
     void OnClick(Handler handler);
     void Click();  // as if the player pressed it

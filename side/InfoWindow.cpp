@@ -56,6 +56,7 @@ void TInfo::DefineWindow()
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
     BtBtn_End.SetAccessibleName("Schließen");
     BtBtn_End.OnClick(Bind(this, &TInfo::BtBtn_EndClick));
+    BtBtn_End.SetCancel(true);
     SetTabOrder({&BtBtn_End});
 }
 

@@ -18,6 +18,7 @@ packages=(
   dbus-daemon at-spi2-core python3-pyatspi
   pipewire pipewire-bin pipewire-alsa wireplumber dbus
   libx11-dev libxtst-dev
+  dbus-daemon mutter kwin-x11 kwin-style-breeze weston qt6-wayland
   dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
 

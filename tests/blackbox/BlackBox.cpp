@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -23,16 +24,25 @@ constexpr int StartClientHeight = 243;
 constexpr int EasyClientWidth = 470, EasyClientHeight = 516;
 constexpr int HardClientWidth = 705, HardClientHeight = 740;
 
-std::string rectText(const QRect& r)
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+std::string RectText(const QRect& r)
 {
     std::ostringstream s;
     s << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
     return s.str();
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+std::string PlaceText(const TopLevel& t)
+{
+    std::ostringstream s;
+    s << RectText(t.rect) << " with its frame's corner at " << t.frame.x() << "," << t.frame.y();
+    return s.str();
+}
 
-}  // namespace
+bool At(const TopLevel& t, QPoint corner, QSize size) { return t.frame.topLeft() == corner && t.rect.size() == size; }
 
 QRect Board::TraySlot(int n) const
 {
@@ -66,7 +76,15 @@ void BlackBoxTest::TearDown()
     }
     game_.reset();
     screen_.reset();
+    manager_.reset();
     server_.reset();
+}
+
+void BlackBoxTest::UseWindowManager(WindowManager::Kind kind)
+{
+    screen_.reset();
+    manager_ = std::make_unique<WindowManager>(kind, server_->Display());
+    screen_ = std::make_unique<Desktop>(server_->Display());
 }
 
 void BlackBoxTest::Launch(GameProcess::Options options)
@@ -153,16 +171,21 @@ void BlackBoxTest::WaitUntilUnmapped(unsigned long id, const std::string& what, 
 TopLevel BlackBoxTest::WaitForStartWindow()
 {
     const TopLevel start = WaitForWindow("Korvan-Memo", 15s, [](const TopLevel& t) {
-        return t.rect.topLeft() == QPoint(200, 200);
+        return t.frame.topLeft() == QPoint(200, 200);
     }, "the start window at 200,200");
     menuHeight = start.rect.height() - StartClientHeight;
     if (start.rect.width() != StartClientWidth || menuHeight < 15 || menuHeight > 30)
         Fail("expected the start window's client area 388 x 243 below a menu bar of 15 to 30 px; the window is "
-             + rectText(start.rect));
+             + PlaceText(start));
     // Its client area shows the background picture stretched to 400 x 300;
     // the strip left of the logo and the buttons is nothing else.
-    const QImage strip = screen_->Grab(QRect(200, 200 + menuHeight, 60, StartClientHeight));
-    const double d = Difference(strip, looks_->StartBackground().copy(0, 0, 60, StartClientHeight));
+    // A compositing window manager fades a new window in.
+    double d = 255;
+    Poll(3s, [&] {
+        const QImage strip = screen_->Grab(QRect(start.rect.x(), start.rect.y() + menuHeight, 60, StartClientHeight));
+        d = Difference(strip, looks_->StartBackground().copy(0, 0, 60, StartClientHeight));
+        return d < SamePicture;
+    });
     if (d >= SamePicture)
         Fail("expected the start window to show its background picture; the difference is " + std::to_string(d));
     return start;
@@ -172,7 +195,7 @@ TopLevel BlackBoxTest::PressStart(const TopLevel& start)
 {
     screen_->Click(start.rect.topLeft() + QPoint(72 + 122, menuHeight + 120 + 17));
     const TopLevel game = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
-        return t.id != start.id && t.rect == QRect(100, 0, EasyClientWidth, EasyClientHeight + menuHeight);
+        return t.id != start.id && At(t, QPoint(100, 0), QSize(EasyClientWidth, EasyClientHeight + menuHeight));
     }, "the game window at 100,0 with an easy board, after \"Starten\"");
     WaitUntilUnmapped(start.id, "the start window after \"Starten\"");
     const auto shown = screen_->Windows();
@@ -192,23 +215,62 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
                 return t;
         return std::nullopt;
     };
+    // Under a window manager a person first brings the window to the front
+    // and to the keyboard, by a click on the bar's left end, before the first title.
+    if (!screen_->WindowManager().empty() && screen_->ActiveWindow() != window.id) {
+        screen_->Click(QPoint(window.rect.x() + 3, window.rect.y() + menuHeight / 2));
+        if (!Poll(3s, [&] { return screen_->ActiveWindow() == window.id; }))
+            Fail("expected \"" + window.name + "\" to become the active window after a click on its menu bar");
+        Settle();
+    }
+    // The titles as the menu bar shows them: runs of dark letters on the
+    // light bar, apart by more than a letter's gap. Clicking a title opens
+    // its menu whichever window has the keyboard.
+    std::vector<int> centres;
+    Poll(2s, [&] {
+        const QImage bar = screen_->Grab(QRect(window.rect.topLeft(), QSize(window.rect.width(), menuHeight)));
+        centres.clear();
+        int from = -1, last = -10;
+        // The bar's own edges are left out; letters are drawn smooth, so
+        // their thin strokes are only a little darker than the bar.
+        const int edge = 9;
+        const int barGray = qGray(bar.pixel(2, 1));  // the left end, which no side window covers
+        for (int x = edge; x < bar.width() - edge; ++x) {
+            bool dark = false;
+            for (int y = 2; y < bar.height() - 2 && !dark; ++y)
+                dark = qGray(bar.pixel(x, y)) < barGray - 60;
+            if (!dark)
+                continue;
+            if (x - last > 7) {
+                if (from >= 0)
+                    centres.push_back((from + last) / 2);
+                from = x;
+            }
+            last = x;
+        }
+        if (from >= 0)
+            centres.push_back((from + last) / 2);
+        return static_cast<int>(centres.size()) > title;
+    });
+    if (static_cast<int>(centres.size()) <= title)
+        Fail("expected at least " + std::to_string(title + 1) + " menu titles in the menu bar for " + what + "; saw "
+             + std::to_string(centres.size()));
+    if (std::getenv("KORVAN_BB_DEBUG")) {
+        std::cout << "menu titles of " << window.name << " at";
+        for (int c : centres)
+            std::cout << " " << c;
+        std::cout << std::endl;
+    }
     std::optional<TopLevel> open;
-    // The first title sits at the left end of the bar; the others are
-    // reached with the arrow key, which does not depend on the font.
     // A person whose click did nothing clicks again.
-    const QPoint firstTitle = window.rect.topLeft() + QPoint(20, menuHeight / 2);
-    screen_->Click(firstTitle);
-    if (!Poll(1500ms, [&] { return (open = popup(-1)).has_value(); })) {
-        screen_->Click(firstTitle);
-        if (!Poll(3s, [&] { return (open = popup(-1)).has_value(); }))
-            Fail("expected the menu \"Spiel\" to open for " + what + " (clicked twice)");
+    const QPoint at = window.rect.topLeft() + QPoint(centres[title], menuHeight / 2);
+    bool opened = false;
+    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+        screen_->Click(at);
+        opened = Poll(attempt < 3 ? 1500ms : 3s, [&] { return (open = popup(-1)).has_value(); });
     }
-    for (int i = 0; i < title; ++i) {
-        const int x = open->rect.x();
-        screen_->Key("Right");
-        if (!Poll(3s, [&] { return (open = popup(x)).has_value(); }))
-            Fail("expected the next menu to open with the right arrow key, for " + what);
-    }
+    if (!opened)
+        Fail("expected menu " + std::to_string(title + 1) + " to open for " + what + " (clicked four times)");
     Settle();
     const QRect r = open->rect;
     screen_->Click(QPoint(r.center().x(), r.y() + (2 * item + 1) * r.height() / (2 * items)));
@@ -237,9 +299,9 @@ Board BlackBoxTest::FindBoard(const TopLevel& gameWindow, bool easy)
     b.window = gameWindow;
     const QSize expected = easy ? QSize(EasyClientWidth, EasyClientHeight + menuHeight)
                                 : QSize(HardClientWidth, HardClientHeight + menuHeight);
-    if (gameWindow.rect.size() != expected || gameWindow.rect.topLeft() != QPoint(100, 0))
+    if (!At(gameWindow, QPoint(100, 0), expected))
         Fail("expected the game window at 100,0 with size " + std::to_string(expected.width()) + "x"
-             + std::to_string(expected.height()) + "; it is " + rectText(gameWindow.rect));
+             + std::to_string(expected.height()) + "; it is " + PlaceText(gameWindow));
     b.client = gameWindow.rect.topLeft() + QPoint(0, menuHeight);
     for (int i = 0; i < b.grid * b.grid; ++i)
         b.cells.push_back(QRect(b.client.x() + 10 + 117 * (i % b.grid), b.client.y() + 10 + 117 * (i / b.grid), 100, 100));
@@ -430,10 +492,10 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
         });
         if (!shown)
             Fail("expected found pair " + std::to_string(found) + " (face " + std::to_string(pa) + ") in its tray slot "
-                 + rectText(slot) + " and the window " + std::to_string(target) + " px wide; the window is "
-                 + rectText(w.rect) + ", the slot differs from the face by " + std::to_string(slotDiff));
+                 + RectText(slot) + " and the window " + std::to_string(target) + " px wide; the window is "
+                 + RectText(w.rect) + ", the slot differs from the face by " + std::to_string(slotDiff));
         if (w.rect.topLeft() != board.window.rect.topLeft() || w.rect.height() != board.window.rect.height())
-            Fail("expected the game window to keep its place and height while it widens; it is " + rectText(w.rect));
+            Fail("expected the game window to keep its place and height while it widens; it is " + RectText(w.rect));
         if (*widthsSeen.rbegin() > target)
             Fail("the window grew past " + std::to_string(target) + " px to " + std::to_string(*widthsSeen.rbegin()));
         if (found == 1) {

@@ -20,6 +20,12 @@
 using namespace std::chrono_literals;
 
 // The game board as the player finds it on the screen.
+// A window at its designed place (outer frame corner) with its designed size
+// (menu bar and client area).
+bool At(const TopLevel& t, QPoint corner, QSize size);
+std::string RectText(const QRect& r);
+std::string PlaceText(const TopLevel& t);
+
 struct Board {
     bool easy = true;
     int grid = 4;
@@ -45,6 +51,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts a window manager on the test's display before the program.
+    void UseWindowManager(WindowManager::Kind kind);
     // Starts the program on the test's display.
     void Launch(GameProcess::Options options = {});
     GameProcess& Game() { return *game_; }
@@ -67,7 +75,8 @@ protected:
     void WaitUntilUnmapped(unsigned long id, const std::string& what, std::chrono::milliseconds bound = 5s);
 
     // The start window after start-up: where and how big it is, and that it
-    // shows its background. Measures the menu bar's height.
+    // shows its background. Measures the menu bar's height. A window's place
+    // is the outer corner of its frame, whoever draws the frame.
     TopLevel WaitForStartWindow();
     // Clicks "Starten"; the game window replaces the start window.
     TopLevel PressStart(const TopLevel& start);
@@ -94,6 +103,7 @@ protected:
 
 private:
     std::unique_ptr<XServer> server_;
+    std::unique_ptr<WindowManager> manager_;
     std::unique_ptr<Desktop> screen_;
     std::unique_ptr<Looks> looks_;
     std::unique_ptr<GameProcess> game_;

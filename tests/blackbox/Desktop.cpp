@@ -1,6 +1,7 @@
 // Xlib and XTest behind the Desktop class.
 #include "Desktop.h"
 
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -43,8 +44,42 @@ bool describe(Display* dpy, Window w, TopLevel& out)
     out.mapped = a.map_state == IsViewable;
     out.popup = a.override_redirect;
     out.rect = QRect(a.x, a.y, a.width, a.height);
+    out.frame = out.rect;
     out.name = nameOf(dpy, w);
     return true;
+}
+
+std::vector<unsigned long> longs(Display* dpy, Window w, const char* property, Atom type)
+{
+    std::vector<unsigned long> values;
+    Atom actual;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, property, False), 0, 4096, False, type, &actual, &format, &n,
+                           &after, &data)
+            == Success
+        && data && format == 32) {
+        const auto* v = reinterpret_cast<unsigned long*>(data);
+        values.assign(v, v + n);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// The program a window belongs to, by its WM_CLASS.
+std::string classOf(Display* dpy, Window w)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, w, &hint))
+        return {};
+    std::string c = std::string(hint.res_name ? hint.res_name : "") + "/" + (hint.res_class ? hint.res_class : "");
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return c;
 }
 
 }  // namespace
@@ -72,23 +107,120 @@ Desktop::~Desktop() { XCloseDisplay(dpy_); }
 void Desktop::pump()
 {
     XSync(dpy_, False);
+    const bool managed = XPending(dpy_) && !WindowManager().empty();
     while (XPending(dpy_)) {
         XEvent e;
         XNextEvent(dpy_, &e);
+        if (e.type == ReparentNotify && e.xreparent.parent != root_)
+            reparentedInto_[e.xreparent.parent] = e.xreparent.window;
         if (e.type != MapNotify || e.xmap.override_redirect)
             continue;
         TopLevel t;
         t.id = e.xmap.window;
-        describe(dpy_, e.xmap.window, t);
+        if (managed) {
+            // A window manager maps the frame it put the window in, at times
+            // before it marks the window as managed; a window of its own
+            // holds no window of a program.
+            unsigned long client = clientIn(e.xmap.window);
+            if (!client && reparentedInto_.count(e.xmap.window))
+                client = reparentedInto_[e.xmap.window];
+            if (!client || !describeManaged(client, t))
+                continue;
+        } else {
+            describe(dpy_, e.xmap.window, t);
+        }
         t.mapped = true;
         everMapped_.push_back(t);
     }
+}
+
+std::string Desktop::WindowManager()
+{
+    const auto check = longs(dpy_, root_, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.size() != 1)
+        return {};
+    const auto self = longs(dpy_, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (self.size() != 1 || self[0] != check[0])
+        return {};
+    const std::string name = nameOf(dpy_, check[0]);
+    return name.empty() ? "?" : name;
+}
+
+unsigned long Desktop::clientIn(unsigned long w)
+{
+    const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &n, &after, &data)
+            == Success
+        && type != None) {
+        if (data)
+            XFree(data);
+        return w;
+    }
+    if (data)
+        XFree(data);
+    // A frame holds the client, sometimes inside a wrapper.
+    Window rootRet, parent, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(dpy_, w, &rootRet, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = clientIn(children[i]);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+bool Desktop::describeManaged(unsigned long w, TopLevel& out)
+{
+    if (!describe(dpy_, w, out))
+        return false;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy_, w, root_, 0, 0, &x, &y, &child);
+    out.rect.moveTo(x, y);
+    out.frame = out.rect;
+    const auto extents = longs(dpy_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() == 4)
+        out.frame.adjust(-static_cast<int>(extents[0]), -static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+                         static_cast<int>(extents[3]));
+    return true;
 }
 
 std::vector<TopLevel> Desktop::TopLevels()
 {
     pump();
     std::vector<TopLevel> all;
+    if (!WindowManager().empty()) {
+        std::set<std::string> programs;
+        for (unsigned long w : longs(dpy_, root_, "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+            TopLevel t;
+            if (describeManaged(w, t)) {
+                all.push_back(t);
+                programs.insert(classOf(dpy_, w));
+            }
+        }
+        Window rootRet, parent, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(dpy_, root_, &rootRet, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i) {
+                // Popups stay children of the root window, beside the
+                // manager's own unmanaged windows; they belong to a program
+                // whose windows the manager manages.
+                TopLevel t;
+                if (describe(dpy_, children[i], t) && t.popup && t.mapped
+                    && programs.count(classOf(dpy_, children[i])))
+                    all.push_back(t);
+            }
+            if (children)
+                XFree(children);
+        }
+        return all;
+    }
     Window rootRet, parent, *children = nullptr;
     unsigned int n = 0;
     if (!XQueryTree(dpy_, root_, &rootRet, &parent, &children, &n))
@@ -158,6 +290,38 @@ void Desktop::Click(QPoint at)
     XSync(dpy_, False);
 }
 
+unsigned long Desktop::ActiveWindow()
+{
+    const auto active = longs(dpy_, root_, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.size() == 1 ? active[0] : 0;
+}
+
+void Desktop::MoveTo(QPoint at)
+{
+    XTestFakeMotionEvent(dpy_, -1, at.x(), at.y(), CurrentTime);
+    XSync(dpy_, False);
+}
+
+void Desktop::Drag(QPoint from, QPoint to)
+{
+    XTestFakeMotionEvent(dpy_, -1, from.x(), from.y(), CurrentTime);
+    XSync(dpy_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XSync(dpy_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int steps = 20;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        XTestFakeMotionEvent(dpy_, -1, p.x(), p.y(), CurrentTime);
+        XSync(dpy_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
 void Desktop::Key(const char* name)
 {
     const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(name));
@@ -181,6 +345,34 @@ void Desktop::SendDelete(unsigned long window)
     XSync(dpy_, False);
 }
 
+void Desktop::SendNetClose(unsigned long window)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;  // from a pager or task bar
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy_, False);
+}
+
+std::vector<std::string> Desktop::AllowedActions(unsigned long window)
+{
+    std::vector<std::string> names;
+    for (unsigned long atom : longs(dpy_, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
+        char* name = XGetAtomName(dpy_, atom);
+        if (!name)
+            continue;
+        std::string n = name;
+        XFree(name);
+        const std::string prefix = "_NET_WM_ACTION_";
+        names.push_back(n.starts_with(prefix) ? n.substr(prefix.size()) : n);
+    }
+    return names;
+}
+
 std::string Desktop::Describe()
 {
     std::ostringstream s;
@@ -192,6 +384,8 @@ std::string Desktop::Describe()
         any = true;
         s << "\n  \"" << t.name << "\" " << t.rect.width() << "x" << t.rect.height() << "+" << t.rect.x() << "+"
           << t.rect.y() << (t.popup ? " (popup)" : "");
+        if (t.frame != t.rect)
+            s << ", frame " << t.frame.width() << "x" << t.frame.height() << "+" << t.frame.x() << "+" << t.frame.y();
     }
     if (!any)
         s << " none";

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ struct TopLevel {
     std::string name;  // _NET_WM_NAME, else WM_NAME
     bool mapped = false;
     bool popup = false;  // override-redirect: menus, tool tips
-    QRect rect;          // on the screen
+    QRect rect;          // the window's own area (menu bar and client area) on the screen
+    // The outer corner and size of the frame a window manager put around it
+    // (its _NET_FRAME_EXTENTS); the window's own area without a manager.
+    QRect frame;
 };
 
 class Desktop {
@@ -26,8 +30,17 @@ public:
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
-    // Every child of the root window, mapped or not, bottom to top.
+    // The name of the window manager that manages the screen; empty
+    // without one.
+    std::string WindowManager();
+
+    // The top-level windows, mapped or not, bottom to top: without a window
+    // manager every child of the root window; with one the windows it
+    // manages (_NET_CLIENT_LIST_STACKING, which frames do not hide), then
+    // the popups.
     std::vector<TopLevel> TopLevels();
+    // The window the window manager has made active (_NET_ACTIVE_WINDOW).
+    unsigned long ActiveWindow();
     // The mapped ones that are not popups.
     std::vector<TopLevel> Windows();
 
@@ -40,20 +53,34 @@ public:
     QImage GrabAll();
 
     void Click(QPoint at);
+    void MoveTo(QPoint at);
+    // Presses the left button at `from`, moves the pointer in steps to `to`
+    // and lets go there, as a hand drags a window by its title bar.
+    void Drag(QPoint from, QPoint to);
     // A key by its X name ("Return", "Right", "Escape").
     void Key(const char* name);
     // What a window manager sends when the user closes a window.
     void SendDelete(unsigned long window);
+    // What a task bar or pager sends to the window manager to close a
+    // window (_NET_CLOSE_WINDOW on the root window).
+    void SendNetClose(unsigned long window);
+    // The actions the window manager allows on a window
+    // (_NET_WM_ALLOWED_ACTIONS, without the "_NET_WM_ACTION_" prefix).
+    std::vector<std::string> AllowedActions(unsigned long window);
 
     // Text listing the mapped windows, for failure messages.
     std::string Describe();
 
 private:
     void pump();
+    // The managed window at or inside a root child, 0 when there is none.
+    unsigned long clientIn(unsigned long w);
+    bool describeManaged(unsigned long w, TopLevel& out);
 
     _XDisplay* dpy_;
     unsigned long root_;
     int width_ = 0;
     int height_ = 0;
     std::vector<TopLevel> everMapped_;
+    std::map<unsigned long, unsigned long> reparentedInto_;  // frame → the window put into it
 };

@@ -9,7 +9,7 @@ namespace {
 bool startWindowShown(const std::vector<TopLevel>& windows)
 {
     for (const auto& t : windows)
-        if (t.rect.topLeft() == QPoint(200, 200))
+        if (t.frame.topLeft() == QPoint(200, 200))
             return true;
     return false;
 }
@@ -36,7 +36,7 @@ TEST_F(BlackBoxTest, EasyGamePlayedByLookingEndsWithTheHighscoreWindow)
     std::cout << "easy game: " << attempts << " attempts" << std::endl;
 
     const TopLevel high = WaitForWindow("Korvan-Memo Highscore", 5s);
-    EXPECT_EQ(high.rect, QRect(150, 70, 329, 401));
+    EXPECT_TRUE(At(high, QPoint(150, 70), QSize(329, 401))) << PlaceText(high);
     EXPECT_FALSE(startWindowShown(Desk().Windows())) << "the start window came back at the end of the game";
 
     ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
@@ -58,14 +58,14 @@ TEST_F(BlackBoxTest, HardGameChosenFromTheGameMenuIsPlayedToTheEnd)
 
     ChooseMenu(game, 1, 1, 2, "Schwierigkeitsgrad > Schwer");
     const TopLevel hard = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
-        return t.id == game.id && t.rect == QRect(100, 0, 705, 740 + menuHeight);
+        return t.id == game.id && At(t, QPoint(100, 0), QSize(705, 740 + menuHeight));
     }, "the game window at its hard size 705 x (740 + menu)");
     Board board = FindBoard(hard, false);
     const int attempts = PlayToTheEnd(board);
     std::cout << "hard game: " << attempts << " attempts" << std::endl;
 
     const TopLevel high = WaitForWindow("Korvan-Memo Highscore", 5s);
-    EXPECT_EQ(high.rect, QRect(150, 70, 329, 401));
+    EXPECT_TRUE(At(high, QPoint(150, 70), QSize(329, 401))) << PlaceText(high);
     ChooseMenu(hard, 0, 2, 3, "Spiel > Beenden");
     ExpectCleanExit("after Spiel > Beenden");
 }

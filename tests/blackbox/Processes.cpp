@@ -9,12 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -124,6 +129,247 @@ XServer::XServer()
 
 XServer::~XServer() { stop(pid_); }
 
+namespace {
+
+int quietErrors(Display*, XErrorEvent*) { return 0; }
+
+// The window manager that manages the display's screen, by the name on its
+// supporting window; empty while there is none.
+std::string managerName(Display* dpy)
+{
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    auto windowProperty = [&](Window w) -> Window {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        Window found = 0;
+        if (XGetWindowProperty(dpy, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success
+            && data && n == 1)
+            found = *reinterpret_cast<Window*>(data);
+        if (data)
+            XFree(data);
+        return found;
+    };
+    const Window supporting = windowProperty(DefaultRootWindow(dpy));
+    // The property on the root window outlives a manager that died; its
+    // window names itself while the manager runs.
+    if (!supporting || windowProperty(supporting) != supporting)
+        return {};
+    XTextProperty name{};
+    std::string text = "?";
+    if (XGetTextProperty(dpy, supporting, &name, XInternAtom(dpy, "_NET_WM_NAME", False)) && name.value) {
+        text.assign(reinterpret_cast<char*>(name.value), name.nitems);
+        XFree(name.value);
+    }
+    return text;
+}
+
+}  // namespace
+
+const char* WindowManager::Name(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mutter: return "Mutter";
+    case Kind::KWin: return "KWin";
+    case Kind::Bare: break;
+    }
+    return "none";
+}
+
+WindowManager::WindowManager(Kind kind, const std::string& display)
+{
+    if (kind == Kind::Bare)
+        return;
+    XSetErrorHandler(quietErrors);
+    Display* dpy = nullptr;
+    // KWin started before the server answers restarts itself in a loop.
+    const auto answerBy = std::chrono::steady_clock::now() + 10s;
+    while (!(dpy = XOpenDisplay(display.c_str())) && std::chrono::steady_clock::now() < answerBy)
+        std::this_thread::sleep_for(20ms);
+    if (!dpy)
+        throw std::runtime_error("the X server on " + display + " does not answer");
+
+    const char* program = kind == Kind::Mutter ? "mutter" : "kwin_x11";
+    std::vector<std::string> args = {"dbus-run-session", "--", program};
+    if (kind == Kind::Mutter)
+        args.push_back("--x11");
+    args.push_back("--replace");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (!v.starts_with("DISPLAY=") && !v.starts_with("DBUS_SESSION_BUS_ADDRESS=")
+            && !v.starts_with("WAYLAND_DISPLAY="))
+            env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + display);
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    group_ = fork();
+    if (group_ < 0) {
+        XCloseDisplay(dpy);
+        throw std::runtime_error("fork for the window manager failed");
+    }
+    if (group_ == 0) {
+        setpgid(0, 0);
+        dieWithParent(parent);
+        redirect(1, "/dev/null");
+        redirect(2, "/dev/null");
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    setpgid(group_, group_);
+
+    std::string name;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((name = managerName(dpy)).empty() && std::chrono::steady_clock::now() < deadline) {
+        if (reap(group_, false)) {
+            group_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    XCloseDisplay(dpy);
+    if (name.empty()) {
+        if (group_ > 0)
+            kill(-group_, SIGKILL);
+        reap(group_, true);
+        throw std::runtime_error(std::string(Name(kind)) + " did not take over the screen within 30 s (is the package "
+                                 + (kind == Kind::Mutter ? "mutter" : "kwin-x11") + " installed?)");
+    }
+}
+
+WindowManager::~WindowManager()
+{
+    if (group_ <= 0)
+        return;
+    // The whole group: the session runner, its bus and the window manager.
+    kill(-group_, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (kill(-group_, 0) != 0)
+            break;
+        reap(group_, false);
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(-group_, SIGKILL);
+    reap(group_, false);
+}
+
+namespace {
+
+std::vector<std::string> environmentWithout(std::initializer_list<const char*> keys)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        const std::string key = v.substr(0, v.find('='));
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            env.push_back(v);
+    }
+    return env;
+}
+
+pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, const fs::path& dir, const fs::path& out)
+{
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const std::string d = dir.string(), o = out.string();
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork for " + args[0] + " failed");
+    if (pid == 0) {
+        dieWithParent(parent);
+        if (chdir(d.c_str()) != 0)
+            _exit(126);
+        redirect(1, o.c_str());
+        redirect(2, o.c_str());
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
+
+Compositor::Compositor()
+{
+    char tmpl[] = "/tmp/korvan-wl-XXXXXX";
+    if (!mkdtemp(tmpl))
+        throw std::runtime_error("cannot make a scratch folder");
+    scratch_ = tmpl;
+    runtime_ = scratch_ / "runtime";
+    fs::create_directory(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+    socket_ = "korvan-" + std::to_string(getpid());
+
+    auto env = environmentWithout({"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY", "HOME"});
+    env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
+    env.push_back("HOME=" + scratch_.string());
+    // --debug lets weston-screenshooter in; without the pixman renderer the
+    // headless output shows nothing.
+    pid_ = spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_, "--width=1280",
+                  "--height=1024", "--idle-time=0", "--no-config", "--debug"},
+                 env, scratch_, scratch_ / "weston.log");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(runtime_ / socket_)) {
+        if (reap(pid_, false) || std::chrono::steady_clock::now() >= deadline) {
+            const std::string log = Log();
+            stop(pid_);
+            pid_ = -1;
+            throw std::runtime_error("weston did not open its socket within 20 s (is the package weston installed?):\n"
+                                     + log);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+Compositor::~Compositor()
+{
+    stop(pid_);
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+}
+
+std::string Compositor::Log() const
+{
+    std::ifstream in(scratch_ / "weston.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path Compositor::Screenshot()
+{
+    const fs::path dir = scratch_ / ("shot" + std::to_string(++shots_));
+    fs::create_directory(dir);
+    auto env = environmentWithout({"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"});
+    env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
+    env.push_back("WAYLAND_DISPLAY=" + socket_);
+    const pid_t shooter = spawn({"weston-screenshooter"}, env, dir, scratch_ / "screenshooter.log");
+    std::optional<int> code;
+    for (int i = 0; i < 1000 && !(code = reap(shooter, false)); ++i)
+        std::this_thread::sleep_for(10ms);
+    if (!code)
+        stop(shooter);
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".png")
+            return e.path();
+    return {};
+}
+
 GameProcess::GameProcess(const std::string& display, Options options)
 {
     char tmpl[] = "/tmp/korvan-bb-XXXXXX";
@@ -148,19 +394,35 @@ GameProcess::GameProcess(const std::string& display, Options options)
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
 
-    // The environment of the test, with the display, the sound set-up and
-    // the platform chosen here.
+    const fs::path home = scratch_ / "home";
+    fs::create_directory(home);
+
+    // The environment of the test without what would change the program's
+    // looks (scale, style, theme, font resolution), with a home of its own,
+    // the display or compositor, the sound set-up and the platform chosen
+    // here.
+    const bool wayland = options.platform == "wayland";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.starts_with("DISPLAY=") || v.starts_with("QT_QPA_PLATFORM=") || v.starts_with("ALSA_CONFIG_PATH=")
-            || v.starts_with("XDG_RUNTIME_DIR=") || v.starts_with("WAYLAND_DISPLAY="))
+        const std::string key = v.substr(0, v.find('='));
+        if (key == "DISPLAY" || key == "QT_QPA_PLATFORM" || key == "ALSA_CONFIG_PATH" || key == "XDG_RUNTIME_DIR"
+            || key == "WAYLAND_DISPLAY" || key == "HOME" || key == "QT_SCALE_FACTOR" || key == "QT_SCREEN_SCALE_FACTORS"
+            || key == "QT_AUTO_SCREEN_SCALE_FACTOR" || key == "QT_STYLE_OVERRIDE" || key == "QT_QPA_PLATFORMTHEME"
+            || key == "QT_FONT_DPI" || key == "QT_WAYLAND_DECORATION")
             continue;
         env.push_back(v);
     }
-    env.push_back("DISPLAY=" + display);
+    env.push_back("QT_QPA_PLATFORM=" + options.platform);
+    if (wayland) {
+        env.push_back("WAYLAND_DISPLAY=" + options.waylandDisplay);
+        env.push_back("XDG_RUNTIME_DIR=" + options.waylandRuntime);
+    } else {
+        env.push_back("DISPLAY=" + display);
+        env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    }
+    env.push_back("HOME=" + home.string());
     env.push_back("ALSA_CONFIG_PATH=" + alsa.string());
-    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
     std::vector<char*> envp;
     for (auto& v : env)
         envp.push_back(v.data());

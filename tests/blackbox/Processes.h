@@ -27,6 +27,51 @@ private:
     std::string display_;
 };
 
+// A window manager on a display, in a D-Bus session of its own as a desktop
+// session gives it, started with dbus-run-session. The whole process group
+// (session runner, bus, window manager) ends with the object.
+class WindowManager {
+public:
+    enum class Kind { Bare, Mutter, KWin };
+
+    // Starts it once the X server answers and returns when it manages the
+    // screen (the root window names it as the supporting window manager).
+    WindowManager(Kind kind, const std::string& display);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    static const char* Name(Kind kind);
+
+private:
+    pid_t group_ = -1;
+};
+
+// A Wayland compositor without a screen (weston's headless backend, drawn
+// in software so that screenshots work), on a socket of its own in a private
+// runtime folder.
+class Compositor {
+public:
+    Compositor();
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    const std::string& Socket() const { return socket_; }
+    std::string RuntimeDir() const { return runtime_.string(); }
+    // Takes a screenshot of the whole output with weston-screenshooter and
+    // returns the PNG file's path; empty when none was made within 10 s.
+    std::filesystem::path Screenshot();
+    std::string Log() const;
+
+private:
+    std::filesystem::path scratch_;
+    std::filesystem::path runtime_;
+    std::string socket_;
+    pid_t pid_ = -1;
+    int shots_ = 0;
+};
+
 // One run of the game in a working folder of its own that holds a copy of
 // Data/. Output goes to files in that folder.
 class GameProcess {
@@ -41,6 +86,12 @@ public:
         // @SCRATCH@ standing for the scratch folder. Empty: no sound device
         // at all.
         std::string alsaConfig;
+        // The program's platform plugin; "xcb" on the X display.
+        std::string platform = "xcb";
+        // For the Wayland platform: the compositor's socket and the
+        // XDG_RUNTIME_DIR it lies in.
+        std::string waylandDisplay;
+        std::string waylandRuntime;
     };
 
     GameProcess(const std::string& display, Options options);

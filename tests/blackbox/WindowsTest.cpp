@@ -112,7 +112,7 @@ TEST_F(BlackBoxTest, GameMenuEndWithAllSideWindowsOpenEndsTheProgram)
     for (const auto& s : sides) {
         ChooseMenu(game, s.title, s.item, s.items, s.what);
         const TopLevel w = WaitForWindow(s.name, 5s, {}, std::string("after ") + s.what);
-        EXPECT_EQ(w.rect, s.rect) << s.name;
+        EXPECT_TRUE(At(w, s.rect.topLeft(), s.rect.size())) << s.name << " is " << PlaceText(w);
     }
     ASSERT_EQ(Desk().Windows().size(), 4u) << Desk().Describe();
 

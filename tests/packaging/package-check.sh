@@ -141,7 +141,12 @@ EOF
     for need in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libsndfile1 libasound2 fonts-open-sans libc6 libstdc++6; do
         grep -qx "$need" <<<"$names" || fail "Depends lacks $need"
     done
-    # Every library the program links must come from a package it depends on.
+    # Wayland desktops run it natively with Qt's Wayland platform.
+    local recommends
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    echo "Recommends: $recommends"
+    echo "$recommends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | grep -qx qt6-wayland \
+        || fail "Recommends lacks qt6-wayland"
     # Every library the program links must come from a package it depends
     # on. One dpkg query for all of them: each query reads the whole database.
     local program=$root/usr/lib/korvan-memo/korvan-memo lib path real
