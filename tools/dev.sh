@@ -15,10 +15,10 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-open-sans
   xvfb xdotool x11-utils imagemagick
-  dbus-daemon at-spi2-core python3-pyatspi
-  pipewire pipewire-bin pipewire-alsa wireplumber dbus
+  dbus dbus-daemon at-spi2-core python3-pyatspi
+  pipewire pipewire-bin pipewire-alsa wireplumber
   libx11-dev libxtst-dev
-  dbus-daemon mutter kwin-x11 kwin-style-breeze weston qt6-wayland
+  mutter kwin-x11 kwin-style-breeze weston qt6-wayland
   dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
 
