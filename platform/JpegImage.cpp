@@ -168,6 +168,15 @@ int decodeInto(const unsigned char* data, size_t size, QSize shownAt, Decoded* r
     mgr.inHeader = false;
     result->width = static_cast<int>(cinfo.image_width);
     result->height = static_cast<int>(cinfo.image_height);
+    // The saved markers live only until the decoder finishes: the name the
+    // picture carries is taken now.
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_COM) {
+            const auto* text = reinterpret_cast<const char*>(m->data);
+            result->comment->assign(text, strnlen(text, m->data_length));
+            break;
+        }
+    }
 
     // Refuse what needs too much memory before any is taken for it: the
     // picture even at 1/8, or the coefficients a progressive stream keeps.
@@ -215,13 +224,6 @@ int decodeInto(const unsigned char* data, size_t size, QSize shownAt, Decoded* r
         }
     }
     jpeg_finish_decompress(&cinfo);
-    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
-        if (m->marker == JPEG_COM) {
-            const auto* text = reinterpret_cast<const char*>(m->data);
-            result->comment->assign(text, strnlen(text, m->data_length));
-            break;
-        }
-    }
     jpeg_destroy_decompress(&cinfo);
     return 0;
 }

@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 #include <QScreen>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +22,30 @@ namespace {
 // measure it: title bars of common desktops are 30 to 45 pixels high.
 constexpr int FrameAllowanceHeight = 48;
 constexpr int FrameAllowanceWidth = 8;
+
+// Whether a window manager will draw frames around the windows. On a bare X
+// server a window is exactly its own area; a compositor on Wayland, or
+// Qt's own decoration there, adds one.
+bool framesDrawn()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->display())
+        return true;
+    ::Display* display = x11->display();
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                            &type, &format, &count, &after, &data) == Success &&
+                         type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return managed;
+}
 
 double scale = 1.0;
 double playerScale = 0.0;  // a QT_SCALE_FACTOR below 1, taken over from Qt
@@ -87,8 +114,10 @@ double FitLargestWindow(const WindowExtent& largest)
         room.height = free.height();
         // A menu line is its font's line plus the menu's own margins.
         room.menuHeight = QFontMetrics(QApplication::font()).height() + 8;
-        room.frameWidth = FrameAllowanceWidth;
-        room.frameHeight = FrameAllowanceHeight;
+        if (framesDrawn()) {
+            room.frameWidth = FrameAllowanceWidth;
+            room.frameHeight = FrameAllowanceHeight;
+        }
         factor = FitFactor(largest, room);
     }
     if (factor >= 1.0)

@@ -2,6 +2,7 @@
 #include "BlackBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -44,25 +45,64 @@ std::string PlaceText(const TopLevel& t)
 
 bool At(const TopLevel& t, QPoint corner, QSize size) { return t.frame.topLeft() == corner && t.rect.size() == size; }
 
+namespace {
+
+int shownAt(double scale, int layout) { return static_cast<int>(std::lround(layout * scale)); }
+
+// A layout rectangle as a screen at `scale` shows it: its edges scaled.
+QRect shownRect(double scale, QPoint origin, int x, int y, int w, int h)
+{
+    const int left = shownAt(scale, x), top = shownAt(scale, y);
+    return QRect(origin.x() + left, origin.y() + top, shownAt(scale, x + w) - left, shownAt(scale, y + h) - top);
+}
+
+// A screenshot brought to the size of the picture it is compared with.
+QImage asLarge(const QImage& seen, QSize reference)
+{
+    if (seen.size() == reference)
+        return seen;
+    return seen.scaled(reference, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+int Board::Shown(int layout) const { return shownAt(scale, layout); }
+
 QRect Board::TraySlot(int n) const
 {
     const int perColumn = easy ? 4 : 9;
     const int column = (n - 1) / perColumn;
     const int row = (n - 1) % perColumn;
     const int x = (easy ? 489 : 724) + 75 * column;
-    return QRect(client.x() + x, client.y() + 10 + 70 * row, 60, 60);
+    return shownRect(scale, client, x, 10 + 70 * row, 60, 60);
 }
 
 int Board::WidthFor(int n) const
 {
     const bool secondColumn = n > (easy ? 4 : 9);
     const int outer = easy ? (secondColumn ? 641 : 565) : (secondColumn ? 875 : 800);
-    return outer - 6;
+    return Shown(outer - 6);
+}
+
+int BlackBoxTest::Shown(int layout) const { return shownAt(scale, layout); }
+
+QPoint BlackBoxTest::ShownCorner(QPoint layout)
+{
+    const QPoint at(Shown(layout.x()), Shown(layout.y()));
+    if (!expectScaled)
+        return at;
+    const QRect work = screen_->WorkArea();
+    return QPoint(std::max(at.x(), work.x()), std::max(at.y(), work.y()));
+}
+
+QSize BlackBoxTest::ShownWindow(int clientWidth, int clientHeight) const
+{
+    return QSize(Shown(clientWidth), Shown(clientHeight) + menuHeight);
 }
 
 void BlackBoxTest::SetUp()
 {
-    server_ = std::make_unique<XServer>();
+    server_ = std::make_unique<XServer>(screenSize);
     screen_ = std::make_unique<Desktop>(server_->Display());
     looks_ = std::make_unique<Looks>(DataSource());
 }
@@ -170,20 +210,29 @@ void BlackBoxTest::WaitUntilUnmapped(unsigned long id, const std::string& what, 
 
 TopLevel BlackBoxTest::WaitForStartWindow()
 {
-    const TopLevel start = WaitForWindow("Korvan-Memo", 15s, [](const TopLevel& t) {
-        return t.frame.topLeft() == QPoint(200, 200);
+    const TopLevel start = WaitForWindow("Korvan-Memo", 15s, [&](const TopLevel& t) {
+        return expectScaled || t.frame.topLeft() == QPoint(200, 200);
     }, "the start window at 200,200");
-    menuHeight = start.rect.height() - StartClientHeight;
-    if (start.rect.width() != StartClientWidth || menuHeight < 15 || menuHeight > 30)
-        Fail("expected the start window's client area 388 x 243 below a menu bar of 15 to 30 px; the window is "
+    if (expectScaled) {
+        // The start window's width tells the scale, in hundredths.
+        scale = std::round(100.0 * start.rect.width() / StartClientWidth) / 100.0;
+        if (start.frame.topLeft() != ShownCorner(QPoint(200, 200)))
+            Fail("expected the start window at 200,200 shown at the scale " + std::to_string(scale) + "; it is "
+                 + PlaceText(start));
+    }
+    menuHeight = start.rect.height() - Shown(StartClientHeight);
+    if (start.rect.width() != Shown(StartClientWidth) || menuHeight < 10 || menuHeight > 30)
+        Fail("expected the start window's client area 388 x 243 below a menu bar of 10 to 30 px; the window is "
              + PlaceText(start));
     // Its client area shows the background picture stretched to 400 x 300;
     // the strip left of the logo and the buttons is nothing else.
     // A compositing window manager fades a new window in.
     double d = 255;
     Poll(3s, [&] {
-        const QImage strip = screen_->Grab(QRect(start.rect.x(), start.rect.y() + menuHeight, 60, StartClientHeight));
-        d = Difference(strip, looks_->StartBackground().copy(0, 0, 60, StartClientHeight));
+        const QImage strip =
+            screen_->Grab(QRect(start.rect.x(), start.rect.y() + menuHeight, Shown(60), Shown(StartClientHeight)));
+        d = Difference(asLarge(strip, QSize(60, StartClientHeight)),
+                       looks_->StartBackground().copy(0, 0, 60, StartClientHeight));
         return d < SamePicture;
     });
     if (d >= SamePicture)
@@ -193,9 +242,9 @@ TopLevel BlackBoxTest::WaitForStartWindow()
 
 TopLevel BlackBoxTest::PressStart(const TopLevel& start)
 {
-    screen_->Click(start.rect.topLeft() + QPoint(72 + 122, menuHeight + 120 + 17));
+    screen_->Click(start.rect.topLeft() + QPoint(Shown(72 + 122), menuHeight + Shown(120 + 17)));
     const TopLevel game = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
-        return t.id != start.id && At(t, QPoint(100, 0), QSize(EasyClientWidth, EasyClientHeight + menuHeight));
+        return t.id != start.id && At(t, ShownCorner(QPoint(100, 0)), ShownWindow(EasyClientWidth, EasyClientHeight));
     }, "the game window at 100,0 with an easy board, after \"Starten\"");
     WaitUntilUnmapped(start.id, "the start window after \"Starten\"");
     const auto shown = screen_->Windows();
@@ -297,14 +346,15 @@ Board BlackBoxTest::FindBoard(const TopLevel& gameWindow, bool easy)
     b.grid = easy ? 4 : 6;
     b.pairs = easy ? 8 : 18;
     b.window = gameWindow;
-    const QSize expected = easy ? QSize(EasyClientWidth, EasyClientHeight + menuHeight)
-                                : QSize(HardClientWidth, HardClientHeight + menuHeight);
-    if (!At(gameWindow, QPoint(100, 0), expected))
+    b.scale = scale;
+    const QSize expected =
+        easy ? ShownWindow(EasyClientWidth, EasyClientHeight) : ShownWindow(HardClientWidth, HardClientHeight);
+    if (!At(gameWindow, ShownCorner(QPoint(100, 0)), expected))
         Fail("expected the game window at 100,0 with size " + std::to_string(expected.width()) + "x"
              + std::to_string(expected.height()) + "; it is " + PlaceText(gameWindow));
     b.client = gameWindow.rect.topLeft() + QPoint(0, menuHeight);
     for (int i = 0; i < b.grid * b.grid; ++i)
-        b.cells.push_back(QRect(b.client.x() + 10 + 117 * (i % b.grid), b.client.y() + 10 + 117 * (i / b.grid), 100, 100));
+        b.cells.push_back(shownRect(scale, b.client, 10 + 117 * (i % b.grid), 10 + 117 * (i / b.grid), 100, 100));
     // Every cell of a fresh deal holds a card face down.
     std::string bad;
     const bool ok = Poll(3s, [&] {
@@ -341,7 +391,10 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
         int pair = 0;
     };
     std::vector<Cell> cells(board.cells.size());
-    const QImage& background = looks_->BoardBackground(board.easy);
+    const QImage& full = looks_->BoardBackground(board.easy);
+    const QImage background = board.scale == 1.0 ? full
+        : full.scaled(board.Shown(full.width()), board.Shown(full.height()), Qt::IgnoreAspectRatio,
+                      Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     auto onBoard = [&](int i) {  // the background under cell i, in client coordinates
         return background.copy(board.cells[i].translated(-board.client));
     };
@@ -445,6 +498,8 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
         };
         const bool judged = Poll(6s, [&] {
             widthsSeen.insert(currentWindow().rect.width());
+            if (checks.whileWaiting)
+                checks.whileWaiting();
             if (lastPair && highscoreShown()) {
                 oa = ob = Taken;
                 return true;
@@ -487,7 +542,10 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
         const bool shown = Poll(3s, [&] {
             w = currentWindow();
             widthsSeen.insert(w.rect.width());
-            slotDiff = Difference(screen_->Grab(slot), looks_->TrayFace(pa));
+            if (checks.whileWaiting)
+                checks.whileWaiting();
+            slotDiff = board.scale == 1.0 ? Difference(screen_->Grab(slot), looks_->TrayFace(pa))
+                                          : Difference(screen_->Grab(slot), looks_->FaceAt(pa, slot.size()));
             return w.rect.width() == target && slotDiff < SamePicture;
         });
         if (!shown)

@@ -33,6 +33,10 @@ struct Board {
     TopLevel window;          // the game window when the board was found
     QPoint client;            // screen position of the client area's corner
     std::vector<QRect> cells;  // screen rectangles of the grid cells
+    double scale = 1.0;        // the scale the program shows its windows at
+
+    // A layout length or coordinate as the screen shows it.
+    int Shown(int layout) const;
 
     // The tray slot of the n-th found pair (1-based), on the screen.
     QRect TraySlot(int n) const;
@@ -44,6 +48,8 @@ struct Board {
 struct PlayChecks {
     // In the first attempt, click a third card while two are open.
     bool thirdClick = false;
+    // Looks at the screen again each time the player waits for the game.
+    std::function<void()> whileWaiting;
 };
 
 class BlackBoxTest : public ::testing::Test {
@@ -100,6 +106,20 @@ protected:
     int StderrLinesWith(const std::string& word);
 
     int menuHeight = 0;
+
+    // The screen the test's X server has; set before SetUp runs.
+    std::string screenSize = "1280x1024";
+    // Whether the program may show its windows smaller than their layout
+    // (on a small screen): the start window then tells the scale, and every
+    // later place and size is expected at that scale.
+    bool expectScaled = false;
+    double scale = 1.0;
+    int Shown(int layout) const;
+    // The outer corner at which a window placed at `layout` shows: at the
+    // scale, and kept inside the window manager's work area.
+    QPoint ShownCorner(QPoint layout);
+    // A window's own area: its client area at the scale below the menu line.
+    QSize ShownWindow(int clientWidth, int clientHeight) const;
 
 private:
     std::unique_ptr<XServer> server_;

@@ -1,6 +1,7 @@
 // Xlib and XTest behind the Desktop class.
 #include "Desktop.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -239,7 +240,7 @@ std::vector<TopLevel> Desktop::Windows()
 {
     std::vector<TopLevel> shown;
     for (const auto& t : TopLevels())
-        if (t.mapped && !t.popup)
+        if (t.mapped && !t.popup && std::find(panels_.begin(), panels_.end(), t.id) == panels_.end())
             shown.push_back(t);
     return shown;
 }
@@ -390,4 +391,34 @@ std::string Desktop::Describe()
     if (!any)
         s << " none";
     return s.str();
+}
+
+void Desktop::AddPanel(int height)
+{
+    const int screen = DefaultScreen(dpy_);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(dpy_, screen);
+    const Window panel = XCreateWindow(dpy_, root_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height),
+                                       0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    const Atom dock = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[4] = {0, 0, height, 0};
+    XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    const long partial[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width_ - 1, 0, 0};
+    XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(partial), 12);
+    XMapWindow(dpy_, panel);
+    XFlush(dpy_);
+    panels_.push_back(panel);
+}
+
+QRect Desktop::WorkArea()
+{
+    const auto area = longs(dpy_, root_, "_NET_WORKAREA", XA_CARDINAL);
+    if (area.size() < 4)
+        return QRect(0, 0, width_, height_);
+    return QRect(static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                 static_cast<int>(area[3]));
 }

@@ -68,6 +68,14 @@ public:
     // (_NET_WM_ALLOWED_ACTIONS, without the "_NET_WM_ACTION_" prefix).
     std::vector<std::string> AllowedActions(unsigned long window);
 
+    // A stand-in for a desktop's panel: a dock window across the top of the
+    // screen that reserves `height` pixels (_NET_WM_STRUT). It lasts as long
+    // as this connection.
+    void AddPanel(int height);
+    // The area the window manager leaves to windows (_NET_WORKAREA of the
+    // first desktop); the whole screen without one.
+    QRect WorkArea();
+
     // Text listing the mapped windows, for failure messages.
     std::string Describe();
 
@@ -82,5 +90,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<TopLevel> everMapped_;
+    std::vector<unsigned long> panels_;  // the test's own stand-ins, not the program's
     std::map<unsigned long, unsigned long> reparentedInto_;  // frame → the window put into it
 };

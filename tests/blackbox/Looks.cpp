@@ -39,9 +39,11 @@ double Difference(const QImage& a, const QImage& b)
 Looks::Looks(const std::filesystem::path& data)
 {
     back_ = load(data / "Pics" / "leer.jpg", 100, 100);
+    originals_[0] = load(data / "Pics" / "leer.jpg", 0, 0);
     for (int k = 1; k <= 18; ++k) {
         char name[8];
         std::snprintf(name, sizeof name, "%02d.jpg", k);
+        originals_[k] = load(data / "Pics" / "Produkte" / name, 0, 0);
         faces_[k - 1] = load(data / "Pics" / "Produkte" / name, 100, 100);
         trayFaces_[k - 1] = load(data / "Pics" / "Produkte" / name, 60, 60);
     }
@@ -50,13 +52,31 @@ Looks::Looks(const std::filesystem::path& data)
     hardBoard_ = load(data / "Pics" / "Back" / "backS.jpg", 0, 0);
 }
 
+const std::array<QImage, 19>& Looks::sizedCards(QSize size) const
+{
+    auto& cards = sized_[{size.width(), size.height()}];
+    if (cards[0].isNull())
+        for (size_t i = 0; i < cards.size(); ++i)
+            cards[i] = originals_[i].scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return cards;
+}
+
+QImage Looks::FaceAt(int pair, QSize size) const { return sizedCards(size).at(pair); }
+
 Looks::Seen Looks::Card(const QImage& cell) const
 {
+    const bool designSize = cell.size() == QSize(100, 100);
+    const auto& sized = designSize ? sizedCards(QSize(1, 1)) : sizedCards(cell.size());
+    const auto reference = [&](int k) -> const QImage& {
+        if (designSize)
+            return k == 0 ? back_ : faces_[k - 1];
+        return sized[k];
+    };
     Seen best;
-    best.difference = Difference(cell, back_);
+    best.difference = Difference(cell, reference(0));
     best.kind = Seen::Back;
     for (int k = 1; k <= 18; ++k) {
-        const double d = Difference(cell, faces_[k - 1]);
+        const double d = Difference(cell, reference(k));
         if (d < best.difference) {
             best.difference = d;
             best.kind = Seen::Face;

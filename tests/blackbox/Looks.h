@@ -5,6 +5,8 @@
 #include <QImage>
 
 #include <array>
+#include <map>
+#include <utility>
 #include <filesystem>
 #include <string>
 
@@ -27,7 +29,11 @@ public:
         double difference = 0;  // to the nearest reference
         std::string Text() const;
     };
-    Seen Card(const QImage& cell) const;  // 100 × 100
+    // A cell of 100 × 100, or of the size a scaled screen shows it at: the
+    // references are then scaled from the data files to that size.
+    Seen Card(const QImage& cell) const;
+    // Face `pair` from its data file at the given size.
+    QImage FaceAt(int pair, QSize size) const;
 
     const QImage& Back() const { return back_; }
     const QImage& Face(int pair) const { return faces_.at(pair - 1); }
@@ -37,6 +43,11 @@ public:
     const QImage& BoardBackground(bool easy) const { return easy ? easyBoard_ : hardBoard_; }
 
 private:
+    // The back (index 0) and the 18 faces at a size other than 100 × 100.
+    const std::array<QImage, 19>& sizedCards(QSize size) const;
+
+    std::array<QImage, 19> originals_;
+    mutable std::map<std::pair<int, int>, std::array<QImage, 19>> sized_;
     QImage back_;
     std::array<QImage, 18> faces_;
     std::array<QImage, 18> trayFaces_;

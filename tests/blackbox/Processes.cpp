@@ -85,8 +85,9 @@ fs::path ProgramPath()
 }
 fs::path DataSource() { return KORVAN_BB_DATA; }
 
-XServer::XServer()
+XServer::XServer(const std::string& screen)
 {
+    const std::string depth = screen + "x24";
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe for Xvfb failed");
@@ -100,7 +101,7 @@ XServer::XServer()
         redirect(1, "/dev/null");
         redirect(2, "/dev/null");
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", depth.c_str(), "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

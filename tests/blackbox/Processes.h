@@ -15,7 +15,8 @@
 // run beside each other and beside other X servers.
 class XServer {
 public:
-    XServer();
+    // `screen` is the screen's size, "1280x1024" by default.
+    explicit XServer(const std::string& screen = "1280x1024");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
