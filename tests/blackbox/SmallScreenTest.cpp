@@ -38,7 +38,7 @@ protected:
     // The status line is painted: its white letters show in its row.
     void ExpectStatusLineShown(const Board& board, const std::string& when)
     {
-        const QRect row(board.client.x() + board.Shown(8), board.client.y() + board.Shown(700), board.Shown(400),
+        const QRect row(board.client.x() + board.Shown(8), board.client.y() + board.Shown(board.easy ? 477 : 700), board.Shown(400),
                         board.Shown(22));
         if (!work_.contains(row))
             Fail("expected the status line " + RectText(row) + " inside the work area " + RectText(work_) + " " + when);
