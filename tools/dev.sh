@@ -13,7 +13,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
   libgtest-dev libgmock-dev
-  fonts-open-sans
+  fonts-open-sans fontconfig
   xvfb xdotool x11-utils imagemagick
   dbus dbus-daemon at-spi2-core python3-pyatspi
   pipewire pipewire-bin pipewire-alsa wireplumber
