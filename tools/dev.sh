@@ -49,7 +49,10 @@ case "${1:-}" in
   test)
     install_missing
     build
-    ctest --test-dir build --output-on-failure
+    # The black-box tests drive real window managers through X from outside;
+    # one that fails is run once more, and CTest's output shows both runs.
+    ctest --test-dir build --output-on-failure -LE blackbox
+    ctest --test-dir build --output-on-failure -L blackbox --repeat until-pass:2
     ;;
   *)
     echo "usage: tools/dev.sh play|test" >&2

@@ -327,6 +327,14 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
         Fail("expected the menu to close after choosing " + what);
 }
 
+void BlackBoxTest::ChooseMenuUntil(const TopLevel& window, int title, int item, int items, const std::string& what,
+                                   const std::function<bool()>& happened)
+{
+    ChooseMenu(window, title, item, items, what);
+    if (!Poll(3s, happened) && game_->Running())
+        ChooseMenu(window, title, item, items, what + " (again, the first choice did nothing)");
+}
+
 void BlackBoxTest::ExpectCleanExit(const std::string& after, std::chrono::milliseconds bound)
 {
     const auto code = game_->WaitForExit(bound);

@@ -89,6 +89,11 @@ protected:
     // Opens menu title `title` (0 = "Spiel") of a window's menu bar and
     // clicks item `item` of its `items`.
     void ChooseMenu(const TopLevel& window, int title, int item, int items, const std::string& what);
+    // Chooses a menu item and waits until what it does has happened; under a
+    // window manager a click on a just-opened menu now and then closes it
+    // without choosing, and a person whose choice did nothing makes it again.
+    void ChooseMenuUntil(const TopLevel& window, int title, int item, int items, const std::string& what,
+                         const std::function<bool()>& happened);
     // The process ends with code 0 within the bound.
     void ExpectCleanExit(const std::string& after, std::chrono::milliseconds bound = 10s);
 

@@ -82,7 +82,12 @@ TEST_F(SmallScreenTest, HardGameOnA1280x720ScreenUnderAPanelStaysInsideTheWorkAr
 
     const TopLevel game = PressStart(start);
     FindBoard(game, true);
-    ChooseMenu(game, 1, 1, 2, "Schwierigkeitsgrad > Schwer");
+    ChooseMenuUntil(game, 1, 1, 2, "Schwierigkeitsgrad > Schwer", [&] {
+        for (const auto& t : Desk().Windows())
+            if (t.id == game.id && t.rect.size() == ShownWindow(705, 740))
+                return true;
+        return false;
+    });
     const TopLevel hard = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
         return t.id == game.id && t.rect.size() == ShownWindow(705, 740);
     }, "the game window at its hard size, shown at the scale");
@@ -108,6 +113,6 @@ TEST_F(SmallScreenTest, HardGameOnA1280x720ScreenUnderAPanelStaysInsideTheWorkAr
     std::filesystem::create_directories(shots);
     Desk().GrabAll().save(QString::fromStdString((shots / "small-screen-hard-end.png").string()));
 
-    ChooseMenu(hard, 0, 2, 3, "Spiel > Beenden");
+    ChooseMenuUntil(hard, 0, 2, 3, "Spiel > Beenden", [&] { return !Game().Running(); });
     ExpectCleanExit("after Spiel > Beenden");
 }

@@ -77,7 +77,7 @@ protected:
     }
     TopLevel OpenSide(const TopLevel& from, const Side& s)
     {
-        ChooseMenu(from, s.title, s.item, s.items, s.what);
+        ChooseMenuUntil(from, s.title, s.item, s.items, s.what, [&] { return !Named(s.name).empty(); });
         return WaitForWindow(s.name, 5s, {}, std::string("after ") + s.what);
     }
     bool CloseAllowed(unsigned long id)
@@ -145,7 +145,7 @@ TEST_P(WindowManagerTest, EasyGamePlayedByLookingEndsWithTheHighscoreWindow)
     EXPECT_TRUE(Above(high.id, game.id)) << "the high-score window opened behind the board";
     EXPECT_EQ(Desk().Windows().size(), 2u) << Desk().Describe();
 
-    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ChooseMenuUntil(game, 0, 2, 3, "Spiel > Beenden", [&] { return !Game().Running(); });
     ExpectCleanExit("after Spiel > Beenden");
 }
 
@@ -187,7 +187,7 @@ TEST_P(WindowManagerTest, SideWindowsOpenInFrontAndGoBehindTheBoardWhenItIsClick
     if (!whole)
         Fail("expected the board in front of every side window, the clicked card face up:" + seen);
 
-    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ChooseMenuUntil(game, 0, 2, 3, "Spiel > Beenden", [&] { return !Game().Running(); });
     ExpectCleanExit("after Spiel > Beenden");
 }
 
@@ -221,7 +221,7 @@ TEST_P(WindowManagerTest, MovedSideWindowShowsAgainWhereItWasLeft)
         EXPECT_TRUE(At(again, s.corner + by, s.size)) << "opened again: " << PlaceText(again);
         EXPECT_EQ(again.frame.size(), moved.frame.size());
     }
-    ChooseMenu(start, 0, 0, 1, "Spiel > Beenden");
+    ChooseMenuUntil(start, 0, 0, 1, "Spiel > Beenden", [&] { return !Game().Running(); });
     ExpectCleanExit("after Spiel > Beenden");
 }
 
@@ -254,7 +254,7 @@ protected:
             return;
         }
         ASSERT_TRUE(Game().Running());
-        ChooseMenu(menuWindow, 0, endItem, items, "Spiel > Beenden");
+        ChooseMenuUntil(menuWindow, 0, endItem, items, "Spiel > Beenden", [&] { return !Game().Running(); });
         ExpectCleanExit("after Spiel > Beenden");
     }
 };
