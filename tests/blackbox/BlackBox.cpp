@@ -100,8 +100,47 @@ QSize BlackBoxTest::ShownWindow(int clientWidth, int clientHeight) const
     return QSize(Shown(clientWidth), Shown(clientHeight) + menuHeight);
 }
 
+namespace {
+
+// The family fontconfig gives a program that asks for `family`, with the
+// clean home the program runs with: every name the face is known by.
+std::string fontFor(const std::string& family)
+{
+    const fs::path home = fs::temp_directory_path() / "korvan-bb-fonthome";
+    fs::create_directories(home);
+    const std::string command = "HOME=" + home.string()
+                                + " fc-match -f '%{family}' '" + family + "' 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
 void BlackBoxTest::SetUp()
 {
+    // The window sizes and places measured here hold for the labels in
+    // Open Sans; without it fontconfig hands out another face and every
+    // text is set differently.
+    for (const std::string family : {"Open Sans", "Open Sans Light"}) {
+        static std::map<std::string, std::string> known;
+        if (!known.count(family))
+            known[family] = fontFor(family);
+        const std::string& got = known[family];
+        bool named = false;
+        for (size_t from = 0; from <= got.size();) {
+            const size_t comma = std::min(got.find(',', from), got.size());
+            named = named || got.substr(from, comma - from) == family;
+            from = comma + 1;
+        }
+        ASSERT_TRUE(named) << "fontconfig gives \"" << got << "\" for \"" << family
+                           << "\" (is the package fonts-open-sans installed?)";
+    }
     server_ = std::make_unique<XServer>(screenSize);
     screen_ = std::make_unique<Desktop>(server_->Display());
     looks_ = std::make_unique<Looks>(DataSource());
@@ -164,7 +203,20 @@ bool BlackBoxTest::Poll(std::chrono::milliseconds bound, const std::function<boo
     }
 }
 
-void BlackBoxTest::Settle() { std::this_thread::sleep_for(150ms); }
+void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& what)
+{
+    if (!Poll(5s, [&] { return screen_->Viewable(window.id); }))
+        Fail("expected " + what + " to be shown within 5 s; X does not show it");
+    if (!screen_->Ping(window.id, 10000))
+        Fail("expected the program to answer a ping on " + what + " within 10 s; it did not");
+}
+
+void BlackBoxTest::WaitForKeyboard(const TopLevel& window, const std::string& what)
+{
+    if (!Poll(5s, [&] { return screen_->HasKeyboard(window.id); }))
+        Fail("expected " + what + " to get the keyboard within 5 s; it does not have it");
+    WaitUntilReady(window, what);
+}
 
 std::vector<TopLevel> BlackBoxTest::Named(const std::string& name)
 {
@@ -190,9 +242,9 @@ TopLevel BlackBoxTest::WaitForWindow(const std::string& name, std::chrono::milli
     if (!ok)
         Fail("expected a window \"" + name + "\"" + (what.empty() ? "" : " (" + what + ")") + " within "
              + std::to_string(bound.count()) + " ms; it did not appear");
-    // A click sent while X is still busy with a new mapping gets lost, also
-    // one meant for another window.
-    Settle();
+    // A click sent while the program is still busy with a new mapping gets
+    // lost, also one meant for another window.
+    WaitUntilReady(hit, "the window \"" + name + "\"");
     return hit;
 }
 
@@ -242,7 +294,17 @@ TopLevel BlackBoxTest::WaitForStartWindow()
 
 TopLevel BlackBoxTest::PressStart(const TopLevel& start)
 {
-    screen_->Click(start.rect.topLeft() + QPoint(Shown(72 + 122), menuHeight + Shown(120 + 17)));
+    const QPoint button = start.rect.topLeft() + QPoint(Shown(72 + 122), menuHeight + Shown(120 + 17));
+    auto gameShown = [&] {
+        for (const auto& t : Named("Korvan-Memo"))
+            if (t.id != start.id)
+                return true;
+        return false;
+    };
+    screen_->Click(button);
+    // A person whose click did nothing clicks again.
+    if (!Poll(3s, gameShown) && screen_->Viewable(start.id))
+        screen_->Click(button);
     const TopLevel game = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
         return t.id != start.id && At(t, ShownCorner(QPoint(100, 0)), ShownWindow(EasyClientWidth, EasyClientHeight));
     }, "the game window at 100,0 with an easy board, after \"Starten\"");
@@ -250,7 +312,7 @@ TopLevel BlackBoxTest::PressStart(const TopLevel& start)
     const auto shown = screen_->Windows();
     if (shown.size() != 1)
         Fail("expected only the game window after \"Starten\"");
-    Settle();
+    WaitUntilReady(game, "the game window");
     return game;
 }
 
@@ -270,7 +332,7 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
         screen_->Click(QPoint(window.rect.x() + 3, window.rect.y() + menuHeight / 2));
         if (!Poll(3s, [&] { return screen_->ActiveWindow() == window.id; }))
             Fail("expected \"" + window.name + "\" to become the active window after a click on its menu bar");
-        Settle();
+        WaitUntilReady(window, "\"" + window.name + "\" made active");
     }
     // The titles as the menu bar shows them: runs of dark letters on the
     // light bar, apart by more than a letter's gap. Clicking a title opens
@@ -320,7 +382,7 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
     }
     if (!opened)
         Fail("expected menu " + std::to_string(title + 1) + " to open for " + what + " (clicked four times)");
-    Settle();
+    WaitUntilReady(*open, "the menu for " + what);
     const QRect r = open->rect;
     screen_->Click(QPoint(r.center().x(), r.y() + (2 * item + 1) * r.height() / (2 * items)));
     if (!Poll(3s, [&] { return !popup(-1).has_value(); }))
@@ -381,7 +443,12 @@ Board BlackBoxTest::FindBoard(const TopLevel& gameWindow, bool easy)
 
 int BlackBoxTest::TurnCard(const Board& board, int cell)
 {
+    auto faceShown = [&] { return Look(board.cells[cell]).kind == Looks::Seen::Face; };
     screen_->Click(board.cells[cell].center());
+    // An open card ignores clicks, so a second click on one that was only
+    // slow to show its face changes nothing.
+    if (!Poll(1500ms, faceShown) && Look(board.cells[cell]).kind == Looks::Seen::Back)
+        screen_->Click(board.cells[cell].center());
     Looks::Seen seen;
     if (!Poll(3s, [&] { return (seen = Look(board.cells[cell])).kind == Looks::Seen::Face; }))
         Fail("expected cell " + std::to_string(cell) + " to show a face after its click; it shows " + seen.Text());
@@ -467,15 +534,21 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
         remember(b, pb);
         const auto secondFace = Clock::now();
 
+        // Two cards are open: a third click must change nothing, neither
+        // before the judgement nor with it.
+        int third = -1;
+        auto thirdStaysDown = [&](const char* when) {
+            if (third < 0)
+                return;
+            const auto seen = Look(board.cells[third]);
+            if (seen.kind != Looks::Seen::Back)
+                Fail(std::string("expected a third card clicked while two are open to stay face down ") + when
+                     + "; it shows " + seen.Text());
+        };
         if (thirdClickDue) {
-            // Two cards are open: a third click must change nothing.
             thirdClickDue = false;
-            const int c = firstUnknown(a, b);
-            screen_->Click(board.cells[c].center());
-            Looks::Seen seen;
-            const bool turned = Poll(400ms, [&] { return (seen = Look(board.cells[c])).kind != Looks::Seen::Back; });
-            if (turned)
-                Fail("expected a third card clicked while two are open to stay face down; it shows " + seen.Text());
+            third = firstUnknown(a, b);
+            screen_->Click(board.cells[third].center());
         }
 
         // The judgement: both cards change together, to backs after a miss,
@@ -505,6 +578,7 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
             return false;
         };
         const bool judged = Poll(6s, [&] {
+            thirdStaysDown("while the two are open");
             widthsSeen.insert(currentWindow().rect.width());
             if (checks.whileWaiting)
                 checks.whileWaiting();
@@ -528,6 +602,7 @@ int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
         if (!judged)
             Fail("expected both cards of the attempt (cells " + std::to_string(a) + ", " + std::to_string(b)
                  + ") to be judged within 6 s; they are " + names[oa] + " and " + names[ob]);
+        thirdStaysDown("after the judgement");
         delays.push_back(delay);
         if (delay < 0.8)
             Fail("expected the judgement one to two seconds after the second card; it came after "

@@ -70,9 +70,13 @@ protected:
     [[noreturn]] void Fail(const std::string& what);
     // Polls every 15 ms until done() is true or the bound has passed.
     bool Poll(std::chrono::milliseconds bound, const std::function<bool()>& done);
-    // A short pause for X to deliver what a window mapping started; a
-    // click sent right after a mapping is lost.
-    static void Settle();
+    // Waits until X shows the window and the program has handled all that
+    // its mapping started (a ping it answers comes back): a click sent
+    // while the program still handles a fresh mapping can be lost.
+    void WaitUntilReady(const TopLevel& window, const std::string& what);
+    // Waits until the window has the keyboard and the program has handled
+    // the focus change, so that a key sent next goes to it.
+    void WaitForKeyboard(const TopLevel& window, const std::string& what);
 
     // Windows by what X shows.
     std::vector<TopLevel> Named(const std::string& name);
@@ -101,7 +105,8 @@ protected:
     // card back.
     Board FindBoard(const TopLevel& gameWindow, bool easy);
     Looks::Seen Look(const QRect& cell);
-    // Clicks the centre of a cell and waits until it shows a face.
+    // Clicks the centre of a cell and waits until it shows a face; clicks
+    // again, as a person would, when the first click did nothing.
     int TurnCard(const Board& board, int cell);
     // Plays the dealt game to its last pair by remembering what it saw.
     // Returns the number of attempts it took.

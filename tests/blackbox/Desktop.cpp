@@ -98,8 +98,9 @@ Desktop::Desktop(const std::string& display)
     width_ = DisplayWidth(dpy_, DefaultScreen(dpy_));
     height_ = DisplayHeight(dpy_, DefaultScreen(dpy_));
     // Every mapping of a top-level window reaches us as an event, so that a
-    // window that shows only briefly is still seen.
-    XSelectInput(dpy_, root_, SubstructureNotifyMask);
+    // window that shows only briefly is still seen; a program answers a
+    // ping with an event for those that watch the root window's structure.
+    XSelectInput(dpy_, root_, SubstructureNotifyMask | StructureNotifyMask);
     XSync(dpy_, False);
 }
 
@@ -112,6 +113,11 @@ void Desktop::pump()
     while (XPending(dpy_)) {
         XEvent e;
         XNextEvent(dpy_, &e);
+        // A program answers a ping on the root window.
+        if (e.type == ClientMessage && e.xclient.window == root_
+            && e.xclient.message_type == XInternAtom(dpy_, "WM_PROTOCOLS", False)
+            && static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(dpy_, "_NET_WM_PING", False))
+            pongs_.insert(e.xclient.data.l[1]);
         if (e.type == ReparentNotify && e.xreparent.parent != root_)
             reparentedInto_[e.xreparent.parent] = e.xreparent.window;
         if (e.type != MapNotify || e.xmap.override_redirect)
@@ -251,6 +257,56 @@ const std::vector<TopLevel>& Desktop::EverMapped()
     return everMapped_;
 }
 
+bool Desktop::Viewable(unsigned long window)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(dpy_, window, &a) && a.map_state == IsViewable;
+}
+
+bool Desktop::HasKeyboard(unsigned long window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    // The focus may sit on a window inside the top-level one.
+    for (Window w = focus; w && w != PointerRoot && w != root_;) {
+        if (w == window)
+            return true;
+        Window rootRet, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy_, w, &rootRet, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    return false;
+}
+
+bool Desktop::Ping(unsigned long window, int boundMs)
+{
+    const long stamp = ++pingStamp_;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "_NET_WM_PING", False));
+    e.xclient.data.l[1] = stamp;
+    e.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(dpy_, window, False, NoEventMask, &e);
+    XSync(dpy_, False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        pump();
+        if (pongs_.count(stamp))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 QImage Desktop::Grab(const QRect& wanted)
 {
     const QRect r = wanted.intersected(QRect(0, 0, width_, height_));
@@ -285,6 +341,7 @@ void Desktop::Click(QPoint at)
 {
     XTestFakeMotionEvent(dpy_, -1, at.x(), at.y(), CurrentTime);
     XSync(dpy_, False);
+    // A hand's pace between arriving and pressing.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
     XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
@@ -303,6 +360,8 @@ void Desktop::MoveTo(QPoint at)
     XSync(dpy_, False);
 }
 
+// The pauses give the pace of a hand that drags; they wait for nothing the
+// screen would show.
 void Desktop::Drag(QPoint from, QPoint to)
 {
     XTestFakeMotionEvent(dpy_, -1, from.x(), from.y(), CurrentTime);

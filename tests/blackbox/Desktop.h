@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ public:
     unsigned long ActiveWindow();
     // The mapped ones that are not popups.
     std::vector<TopLevel> Windows();
+
+    // The window is mapped and all its ancestors too, so X shows it.
+    bool Viewable(unsigned long window);
+    // Whether keys go to the window or one inside it (XGetInputFocus).
+    bool HasKeyboard(unsigned long window);
+    // Sends the program that owns the window a _NET_WM_PING and tells
+    // whether its answer came back within the bound. The answer proves that
+    // the program has handled every event X queued for it before the ping,
+    // its window's mapping and exposure included.
+    bool Ping(unsigned long window, int boundMs);
 
     // Every window other than a popup that was mapped since this connection
     // was opened, also those that are gone again, in the order of mapping.
@@ -92,4 +103,6 @@ private:
     std::vector<TopLevel> everMapped_;
     std::vector<unsigned long> panels_;  // the test's own stand-ins, not the program's
     std::map<unsigned long, unsigned long> reparentedInto_;  // frame → the window put into it
+    std::set<long> pongs_;                                    // timestamps of answered pings
+    long pingStamp_ = 1;
 };

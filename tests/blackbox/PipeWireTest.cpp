@@ -214,6 +214,8 @@ TEST_F(PipeWireTest, OneAttemptSoundsThreeClicksThroughTheServer)
     Board board = FindBoard(game, true);
 
     const int first = TurnCard(board, 0);
+    // The player's pace, not a wait: the two card clicks must stand apart
+    // in the recording by more than the gap that separates sounds.
     std::this_thread::sleep_for(300ms);
     TurnCard(board, 1);
     if (!Poll(6s, [&] {
@@ -221,6 +223,9 @@ TEST_F(PipeWireTest, OneAttemptSoundsThreeClicksThroughTheServer)
             return !(seen.kind == Looks::Seen::Face && seen.pair == first);
         }))
         Fail("expected the attempt to be judged within 6 s");
+    // The judgement's click still travels through the server's buffers,
+    // and the recording can only be read once it is closed: the player
+    // waits while it is heard.
     std::this_thread::sleep_for(500ms);
     ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
     ExpectCleanExit("after Spiel > Beenden");

@@ -399,7 +399,7 @@ GameProcess::GameProcess(const std::string& display, Options options)
     fs::create_directory(home);
 
     // The environment of the test without what would change the program's
-    // looks (scale, style, theme, font resolution), with a home of its own,
+    // looks (Qt's settings), with a home of its own,
     // the display or compositor, the sound set-up and the platform chosen
     // here.
     const bool wayland = options.platform == "wayland";
@@ -407,10 +407,10 @@ GameProcess::GameProcess(const std::string& display, Options options)
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         const std::string key = v.substr(0, v.find('='));
-        if (key == "DISPLAY" || key == "QT_QPA_PLATFORM" || key == "ALSA_CONFIG_PATH" || key == "XDG_RUNTIME_DIR"
-            || key == "WAYLAND_DISPLAY" || key == "HOME" || key == "QT_SCALE_FACTOR" || key == "QT_SCREEN_SCALE_FACTORS"
-            || key == "QT_AUTO_SCREEN_SCALE_FACTOR" || key == "QT_STYLE_OVERRIDE" || key == "QT_QPA_PLATFORMTHEME"
-            || key == "QT_FONT_DPI" || key == "QT_WAYLAND_DECORATION")
+        // Every QT_ variable: scale, style, theme, font resolution,
+        // decorations and whatever else Qt reads from the environment.
+        if (key == "DISPLAY" || key == "ALSA_CONFIG_PATH" || key == "XDG_RUNTIME_DIR" || key == "WAYLAND_DISPLAY"
+            || key == "HOME" || key.starts_with("QT_"))
             continue;
         env.push_back(v);
     }

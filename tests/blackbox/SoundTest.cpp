@@ -2,6 +2,7 @@
 // device that writes every play to a file of its own.
 #include "BlackBox.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,8 @@ protected:
     {
         if (!Poll(3s, [&] { return Plays().size() >= n; }))
             Fail("expected " + std::to_string(n) + " click sounds " + after + "; heard " + std::to_string(Plays().size()));
+        // A doubled sound leaves no sign but a further file: give it a
+        // moment to appear.
         std::this_thread::sleep_for(100ms);
         if (Plays().size() != n)
             Fail("expected exactly " + std::to_string(n) + " click sounds " + after + "; heard "
@@ -103,18 +106,29 @@ TEST_F(SoundTest, OneAttemptSoundsThreeWholeClicks)
     TurnCard(board, 1);
     WaitForPlays(2, "after the second card");
 
+    // A third card clicked while two are open stays face down until the
+    // attempt is judged and after, and makes no sound: the judgement's
+    // click is then the third sound, not the fourth.
     Desk().Click(board.cells[2].center());
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(Look(board.cells[2]).kind, Looks::Seen::Back) << "a third card turned while two were open";
-    EXPECT_EQ(Plays().size(), 2u) << "a click that is ignored made a sound";
-
+    auto thirdStaysDown = [&](const char* when) {
+        const auto seen = Look(board.cells[2]);
+        if (seen.kind != Looks::Seen::Back)
+            Fail(std::string("a third card turned while two were open, ") + when + ": it shows " + seen.Text());
+    };
     if (!Poll(6s, [&] {
+            thirdStaysDown("before the judgement");
             const auto seen = Look(board.cells[0]);
             return !(seen.kind == Looks::Seen::Face && seen.pair == first);
         }))
         Fail("expected the attempt to be judged within 6 s");
+    thirdStaysDown("after the judgement");
     WaitForPlays(3, "after the judgement");
-    std::this_thread::sleep_for(300ms);
+    // The last play is written while it sounds.
+    if (!Poll(3s, [&] {
+            const auto sizes = Plays();
+            return std::all_of(sizes.begin(), sizes.end(), [&](uintmax_t s) { return s >= bytes; });
+        }))
+        ADD_FAILURE() << "a play stayed shorter than Click.wav for 3 s";
 
     for (const uintmax_t size : Plays()) {
         EXPECT_GE(size, bytes) << "a play shorter than Click.wav";

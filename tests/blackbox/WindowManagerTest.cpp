@@ -121,7 +121,9 @@ TEST_P(WindowManagerTest, StartUpShowsOnlyTheStartWindow)
 {
     Launch();
     const TopLevel start = WaitForStartWindow();
-    std::this_thread::sleep_for(300ms);  // a late window would show by now
+    // Nothing announces that start-up is over: a window shown late would
+    // be mapped within this moment.
+    std::this_thread::sleep_for(300ms);
     const auto shown = Desk().Windows();
     ASSERT_EQ(shown.size(), 1u) << Desk().Describe();
     EXPECT_EQ(shown[0].id, start.id);
@@ -212,7 +214,9 @@ TEST_P(WindowManagerTest, MovedSideWindowShowsAgainWhereItWasLeft)
         if (!Poll(3s, [&] { return (moved = Current(w.id)).frame.topLeft() == s.corner + by; }))
             Fail("expected the dragged window's frame at " + std::to_string((s.corner + by).x()) + ","
                  + std::to_string((s.corner + by).y()) + "; it is " + PlaceText(moved));
-        std::this_thread::sleep_for(200ms);  // the program hears of the move
+        // The window manager sends the program its new place as it moves
+        // the frame; a ping answered after that shows it has been handled.
+        WaitUntilReady(moved, "the moved window");
 
         Desk().Click(moved.rect.topLeft() + s.button);
         WaitUntilUnmapped(w.id, std::string(s.name) + " after \"Schließen\"");

@@ -30,7 +30,9 @@ TEST_F(BlackBoxTest, StartUpShowsOnlyTheStartWindow)
 {
     Launch();
     const TopLevel start = WaitForStartWindow();
-    std::this_thread::sleep_for(300ms);  // a late window would show by now
+    // Nothing announces that start-up is over: a window shown late would
+    // be mapped within this moment.
+    std::this_thread::sleep_for(300ms);
     const auto shown = Desk().Windows();
     ASSERT_EQ(shown.size(), 1u) << Desk().Describe();
     EXPECT_EQ(shown[0].id, start.id);
@@ -50,6 +52,13 @@ protected:
         const TopLevel box = WaitForWindow("Korvan-Memo", 15s, {}, "the error box");
         return box;
     }
+    // Presses Return once the box has the keyboard; a key sent before that
+    // goes elsewhere or nowhere.
+    void PressReturnIn(const TopLevel& box)
+    {
+        WaitForKeyboard(box, "the error box");
+        Desk().Key("Return");
+    }
 };
 
 // Catches: a start window shown before or despite the failure, more than one
@@ -58,6 +67,8 @@ protected:
 TEST_F(ErrorBoxTest, MissingStartBackgroundShowsOneErrorBoxThenExitsWithZero)
 {
     const TopLevel box = WaitForErrorBox("play");
+    // No event announces that nothing more will come: the error box had a
+    // moment to be followed by another window.
     std::this_thread::sleep_for(300ms);
     const auto shown = Desk().Windows();
     ASSERT_EQ(shown.size(), 1u) << Desk().Describe();
@@ -67,7 +78,7 @@ TEST_F(ErrorBoxTest, MissingStartBackgroundShowsOneErrorBoxThenExitsWithZero)
     EXPECT_LE(box.rect.height(), 250);
     EXPECT_GT(lightGreyShare(Desk().Grab(box.rect)), 0.7) << "the box does not look like a message box";
 
-    Desk().Key("Return");
+    PressReturnIn(box);
     ExpectCleanExit("after OK in the error box");
     const auto& ever = Desk().EverMapped();
     ASSERT_EQ(ever.size(), 1u) << "windows other than the error box were mapped";
@@ -79,7 +90,7 @@ TEST_F(ErrorBoxTest, MissingStartBackgroundShowsOneErrorBoxThenExitsWithZero)
 TEST_F(ErrorBoxTest, ErrorBoxTextGrowsWithTheWorkingFolderPath)
 {
     const TopLevel shortBox = WaitForErrorBox("w");
-    Desk().Key("Return");
+    PressReturnIn(shortBox);
     ExpectCleanExit("after OK in the error box");
 
     const std::string longName(150, 'x');
@@ -88,7 +99,7 @@ TEST_F(ErrorBoxTest, ErrorBoxTextGrowsWithTheWorkingFolderPath)
     const int longArea = longBox.rect.width() * longBox.rect.height();
     EXPECT_GT(longArea, shortArea) << "a path 149 characters longer left the box at " << longBox.rect.width() << "x"
                                    << longBox.rect.height();
-    Desk().Key("Return");
+    PressReturnIn(longBox);
     ExpectCleanExit("after OK in the second error box");
 }
 

@@ -130,7 +130,12 @@ class Session:
         # The accessibility bus of this session, as a desktop session has.
         self.procs.append(subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        time.sleep(0.5)
+        # The launcher names its bus on the root window once it is up.
+        end = time.monotonic() + 20
+        while b"unix:" not in subprocess.run(["xprop", "-root", "AT_SPI_BUS"], capture_output=True).stdout:
+            if time.monotonic() > end:
+                raise Failure("the accessibility bus did not come up within 20 s")
+            time.sleep(0.02)
 
         work = os.path.join(self.scratch, "game")
         os.makedirs(work)
@@ -140,11 +145,13 @@ class Session:
             f.write("pcm.!default { type null }\n")
         runtime = os.path.join(self.scratch, "runtime")
         os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ)
-        for k in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"):
-            env.pop(k, None)
+        home = os.path.join(self.scratch, "home")
+        os.makedirs(home)
+        # Nothing of Qt's settings from the caller's environment, and a home
+        # of its own.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_") and k != "WAYLAND_DISPLAY"}
         env.update(DISPLAY=self.display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   ALSA_CONFIG_PATH=alsa, XDG_RUNTIME_DIR=runtime)
+                   ALSA_CONFIG_PATH=alsa, XDG_RUNTIME_DIR=runtime, HOME=home)
         self.log = open(os.path.join(self.scratch, "program.log"), "w")
         self.game = subprocess.Popen([program], cwd=work, env=env, stdout=self.log, stderr=self.log)
         self.procs.append(self.game)
