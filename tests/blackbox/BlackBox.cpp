@@ -209,6 +209,11 @@ void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& wha
         Fail("expected " + what + " to be shown within 5 s; X does not show it");
     if (!screen_->Ping(window.id, 10000))
         Fail("expected the program to answer a ping on " + what + " within 10 s; it did not");
+    // A window manager answers no ping and tells nobody when it is done
+    // with a new window: its stacking and focus for the window, and its
+    // grabs, settle within a moment after the mapping.
+    if (!screen_->WindowManager().empty())
+        std::this_thread::sleep_for(150ms);
 }
 
 void BlackBoxTest::WaitForKeyboard(const TopLevel& window, const std::string& what)
