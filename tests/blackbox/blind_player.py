@@ -107,10 +107,12 @@ class Session:
     def __init__(self, program, data):
         self.scratch = tempfile.mkdtemp(prefix="korvan-blind-")
         self.procs = []
-        # The X server reports its display number once it accepts clients.
+        # The X server reports its display number once it accepts clients;
+        # -noreset keeps it from starting over whenever its last client
+        # leaves, as the probe for the accessibility bus does.
         rfd, wfd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(wfd)
         self.procs.append(xvfb)
