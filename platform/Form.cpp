@@ -165,6 +165,11 @@ void Form::Show()
         return;
     moveWindow();
     window_->show();
+    // A window the player opens comes to the front with the keyboard, also
+    // where the window manager would leave a new window behind the one
+    // that has the focus.
+    window_->raise();
+    window_->activateWindow();
     if (firstFocus_)
         firstFocus_->Widget()->setFocus();
 }
