@@ -209,11 +209,14 @@ void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& wha
         Fail("expected " + what + " to be shown within 5 s; X does not show it");
     if (!screen_->Ping(window.id, 10000))
         Fail("expected the program to answer a ping on " + what + " within 10 s; it did not");
-    // A window manager answers no ping and tells nobody when it is done
-    // with a new window: its stacking and focus for the window, and its
-    // grabs, settle within a moment after the mapping.
-    if (!screen_->WindowManager().empty())
-        std::this_thread::sleep_for(150ms);
+    // A window manager is done with a window the player just opened or
+    // clicked once it shows it in front and active; a click sent before
+    // that can go to the window it was about to cover, or be swallowed by
+    // its own handling. A menu is the program's own and stays out of it.
+    // Whether a window that should come to the front does is for the tests
+    // to judge: here it is only waited for.
+    if (!window.popup && !screen_->WindowManager().empty() && !Poll(2s, [&] { return screen_->InFront(window.id); }))
+        std::cout << "note: the window manager did not bring " << what << " in front within 2 s" << std::endl;
 }
 
 void BlackBoxTest::WaitForKeyboard(const TopLevel& window, const std::string& what)

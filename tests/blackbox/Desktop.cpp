@@ -257,6 +257,12 @@ const std::vector<TopLevel>& Desktop::EverMapped()
     return everMapped_;
 }
 
+bool Desktop::InFront(unsigned long window)
+{
+    const auto stacking = longs(dpy_, root_, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    return ActiveWindow() == window && !stacking.empty() && stacking.back() == window;
+}
+
 bool Desktop::Viewable(unsigned long window)
 {
     XWindowAttributes a{};

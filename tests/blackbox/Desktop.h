@@ -45,6 +45,9 @@ public:
     // The mapped ones that are not popups.
     std::vector<TopLevel> Windows();
 
+    // The window manager has the window in front of all others it manages
+    // and has made it the active one.
+    bool InFront(unsigned long window);
     // The window is mapped and all its ancestors too, so X shows it.
     bool Viewable(unsigned long window);
     // Whether keys go to the window or one inside it (XGetInputFocus).

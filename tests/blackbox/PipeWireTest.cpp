@@ -223,14 +223,6 @@ TEST_F(PipeWireTest, OneAttemptSoundsThreeClicksThroughTheServer)
             return !(seen.kind == Looks::Seen::Face && seen.pair == first);
         }))
         Fail("expected the attempt to be judged within 6 s");
-    // The judgement's click still travels through the server's buffers,
-    // and the recording can only be read once it is closed: the player
-    // waits while it is heard.
-    std::this_thread::sleep_for(500ms);
-    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
-    ExpectCleanExit("after Spiel > Beenden");
-    EXPECT_EQ(StderrLinesWith("sound"), 0) << "the server was there:\n" << Game().Stderr();
-
     // The reference: the click as the data file holds it.
     const Samples click = readWav(DataSource() / "Sound" / "Click.wav");
     ASSERT_GT(click.rate, 0);
@@ -240,6 +232,22 @@ TEST_F(PipeWireTest, OneAttemptSoundsThreeClicksThroughTheServer)
     ASSERT_GT(clickPeak, 1000) << "Click.wav is too quiet to be told from silence";
     const auto reference = bursts(click, clickPeak / 8, 0.1);
     ASSERT_EQ(reference.size(), 1u);
+
+    // The judgement's click still travels through the server's buffers:
+    // the player waits until the recording, which grows with the sink's
+    // clock, holds a third sound and a moment of silence after it.
+    Poll(5s, [&] {
+        const Samples sofar = readWav(recording_);
+        if (sofar.rate <= 0)
+            return false;
+        const auto b = bursts(sofar, clickPeak / 8, 0.1);
+        const double recorded = static_cast<double>(sofar.values.size()) / sofar.rate;
+        return b.size() >= 3 && recorded - (b.back().start + b.back().length) > 0.2;
+    });
+    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ExpectCleanExit("after Spiel > Beenden");
+    EXPECT_EQ(StderrLinesWith("sound"), 0) << "the server was there:\n" << Game().Stderr();
+
 
     const Samples heard = Heard();
     ASSERT_GT(heard.rate, 0) << "no recording:\n" << log("record.log");

@@ -69,13 +69,15 @@ protected:
                 sizes.push_back(e.file_size());
         return sizes;
     }
-    void WaitForPlays(size_t n, const std::string& after)
+    void WaitForPlays(size_t n, const std::string& after, const TopLevel& game)
     {
         if (!Poll(3s, [&] { return Plays().size() >= n; }))
             Fail("expected " + std::to_string(n) + " click sounds " + after + "; heard " + std::to_string(Plays().size()));
-        // A doubled sound leaves no sign but a further file: give it a
-        // moment to appear.
-        std::this_thread::sleep_for(100ms);
+        // A play blocks the program until it has been heard, so a doubled
+        // sound would come from the same handler as the last file seen:
+        // once the program answers a ping, that handler has returned.
+        if (!Desk().Ping(game.id, 10000))
+            Fail("expected the program to answer a ping " + after + "; it did not within 10 s");
         if (Plays().size() != n)
             Fail("expected exactly " + std::to_string(n) + " click sounds " + after + "; heard "
                  + std::to_string(Plays().size()));
@@ -102,9 +104,9 @@ TEST_F(SoundTest, OneAttemptSoundsThreeWholeClicks)
     ASSERT_EQ(Plays().size(), 0u) << "a sound before any card was turned";
 
     const int first = TurnCard(board, 0);
-    WaitForPlays(1, "after the first card");
+    WaitForPlays(1, "after the first card", game);
     TurnCard(board, 1);
-    WaitForPlays(2, "after the second card");
+    WaitForPlays(2, "after the second card", game);
 
     // A third card clicked while two are open stays face down until the
     // attempt is judged and after, and makes no sound: the judgement's
@@ -122,7 +124,7 @@ TEST_F(SoundTest, OneAttemptSoundsThreeWholeClicks)
         }))
         Fail("expected the attempt to be judged within 6 s");
     thirdStaysDown("after the judgement");
-    WaitForPlays(3, "after the judgement");
+    WaitForPlays(3, "after the judgement", game);
     // The last play is written while it sounds.
     if (!Poll(3s, [&] {
             const auto sizes = Plays();

@@ -121,8 +121,10 @@ TEST_P(WindowManagerTest, StartUpShowsOnlyTheStartWindow)
 {
     Launch();
     const TopLevel start = WaitForStartWindow();
-    // Nothing announces that start-up is over: a window shown late would
-    // be mapped within this moment.
+    // The program answered a ping on the start window, so whatever it asked
+    // to show at start-up was asked before. The window manager, though,
+    // maps a window in its own time and says nothing when it has none left
+    // to map: it gets a moment.
     std::this_thread::sleep_for(300ms);
     const auto shown = Desk().Windows();
     ASSERT_EQ(shown.size(), 1u) << Desk().Describe();

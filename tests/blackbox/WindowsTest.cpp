@@ -29,10 +29,10 @@ double lightGreyShare(const QImage& img)
 TEST_F(BlackBoxTest, StartUpShowsOnlyTheStartWindow)
 {
     Launch();
+    // The program has answered a ping on the start window, so its start-up
+    // is over, and any window it mapped on the way was mapped before that
+    // answer: X has told us of it already.
     const TopLevel start = WaitForStartWindow();
-    // Nothing announces that start-up is over: a window shown late would
-    // be mapped within this moment.
-    std::this_thread::sleep_for(300ms);
     const auto shown = Desk().Windows();
     ASSERT_EQ(shown.size(), 1u) << Desk().Describe();
     EXPECT_EQ(shown[0].id, start.id);
@@ -66,10 +66,9 @@ protected:
 // code after its OK.
 TEST_F(ErrorBoxTest, MissingStartBackgroundShowsOneErrorBoxThenExitsWithZero)
 {
+    // The box answered a ping: anything the program mapped before it is
+    // known by now.
     const TopLevel box = WaitForErrorBox("play");
-    // No event announces that nothing more will come: the error box had a
-    // moment to be followed by another window.
-    std::this_thread::sleep_for(300ms);
     const auto shown = Desk().Windows();
     ASSERT_EQ(shown.size(), 1u) << Desk().Describe();
     EXPECT_EQ(shown[0].id, box.id);
