@@ -217,6 +217,11 @@ void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& wha
     // to judge: here it is only waited for.
     if (!window.popup && !screen_->WindowManager().empty() && !Poll(2s, [&] { return screen_->InFront(window.id); }))
         std::cout << "note: the window manager did not bring " << what << " in front within 2 s" << std::endl;
+    // A compositing window manager paints a window some time after it has
+    // put it in front; until then the player sees what lay there before, and
+    // a press on its title bar is not yet taken as the start of a drag.
+    if (!window.popup && !screen_->WindowManager().empty() && !Poll(2s, [&] { return screen_->OnScreen(window.id); }))
+        std::cout << "note: the screen did not show " << what << " within 2 s" << std::endl;
 }
 
 void BlackBoxTest::WaitForKeyboard(const TopLevel& window, const std::string& what)

@@ -260,7 +260,27 @@ const std::vector<TopLevel>& Desktop::EverMapped()
 bool Desktop::InFront(unsigned long window)
 {
     const auto stacking = longs(dpy_, root_, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-    return ActiveWindow() == window && !stacking.empty() && stacking.back() == window;
+    if (ActiveWindow() != window || stacking.empty() || stacking.back() != window)
+        return false;
+    // The window manager announces its stacking before the X server has
+    // carried it out, and a click goes by the server's: the window's frame
+    // must also lie above the frames of the windows listed below it.
+    std::map<unsigned long, unsigned int> height;  // client → place of its frame among the root's children
+    Window rootRet, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy_, root_, &rootRet, &parent, &children, &n))
+        return false;
+    for (unsigned int i = 0; i < n; ++i)
+        if (const unsigned long client = clientIn(children[i]))
+            height[client] = i;
+    if (children)
+        XFree(children);
+    if (!height.count(window))
+        return false;
+    for (const unsigned long other : stacking)
+        if (other != window && height.count(other) && height[other] > height[window])
+            return false;
+    return true;
 }
 
 bool Desktop::Viewable(unsigned long window)
@@ -313,12 +333,12 @@ bool Desktop::Ping(unsigned long window, int boundMs)
     }
 }
 
-QImage Desktop::Grab(const QRect& wanted)
+namespace {
+
+// The pixels of `r` (in the drawable's coordinates) as 32-bit RGB.
+QImage imageOf(Display* dpy, unsigned long drawable, const QRect& r)
 {
-    const QRect r = wanted.intersected(QRect(0, 0, width_, height_));
-    if (r.isEmpty())
-        return {};
-    XImage* img = XGetImage(dpy_, root_, r.x(), r.y(), r.width(), r.height(), AllPlanes, ZPixmap);
+    XImage* img = XGetImage(dpy, drawable, r.x(), r.y(), r.width(), r.height(), AllPlanes, ZPixmap);
     if (!img)
         return {};
     QImage out(r.width(), r.height(), QImage::Format_RGB32);
@@ -339,6 +359,44 @@ QImage Desktop::Grab(const QRect& wanted)
     }
     XDestroyImage(img);
     return out;
+}
+
+}  // namespace
+
+QImage Desktop::Grab(const QRect& wanted)
+{
+    const QRect r = wanted.intersected(QRect(0, 0, width_, height_));
+    if (r.isEmpty())
+        return {};
+    return imageOf(dpy_, root_, r);
+}
+
+bool Desktop::OnScreen(unsigned long window)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy_, window, &a) || a.map_state != IsViewable)
+        return false;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy_, window, root_, 0, 0, &x, &y, &child);
+    const QRect shown = QRect(x, y, a.width, a.height).intersected(QRect(0, 0, width_, height_));
+    if (shown.isEmpty())
+        return false;
+    // A window's own pixels, which a compositing window manager keeps off
+    // screen, against what the screen shows in its place.
+    const QImage own = imageOf(dpy_, window, shown.translated(-x, -y));
+    const QImage screen = imageOf(dpy_, root_, shown);
+    if (own.isNull() || screen.isNull() || own.size() != screen.size())
+        return false;
+    long long differ = 0;
+    for (int row = 0; row < own.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(own.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(screen.constScanLine(row));
+        for (int col = 0; col < own.width(); ++col)
+            differ += (p[col] & 0xffffff) != (q[col] & 0xffffff);
+    }
+    // A few pixels may lie under a frame's rounded corner or its shadow.
+    return differ * 100 <= static_cast<long long>(own.width()) * own.height();
 }
 
 QImage Desktop::GrabAll() { return Grab(QRect(0, 0, width_, height_)); }

@@ -48,6 +48,9 @@ public:
     // The window manager has the window in front of all others it manages
     // and has made it the active one.
     bool InFront(unsigned long window);
+    // The screen shows the window as the program drew it: a compositing
+    // window manager has painted it.
+    bool OnScreen(unsigned long window);
     // The window is mapped and all its ancestors too, so X shows it.
     bool Viewable(unsigned long window);
     // Whether keys go to the window or one inside it (XGetInputFocus).
