@@ -90,6 +90,11 @@ protected:
         p.drawImage(bounds, scaled_, QRectF(scaled_.rect()));
     }
 
+    // A hidden picture keeps only its own pixels: the scaled copy is made
+    // again at its next showing. The start window, hidden for the rest of a
+    // run once a game starts, so gives back its background's copy.
+    void hideEvent(QHideEvent*) override { scaled_ = QImage(); }
+
     void mousePressEvent(QMouseEvent* e) override
     {
         pressed_ = e->button() == Qt::LeftButton;
