@@ -56,8 +56,8 @@ public:
 
 protected:
     // Drawn from the picture itself, not from a copy converted for the
-    // screen: on the raster surfaces the program paints on that is as fast,
-    // and every card that shows the same picture shares one set of pixels.
+    // screen: the raster engine converts only the rows it draws, and every
+    // card that shows the same picture shares one set of pixels.
     void paintEvent(QPaintEvent*) override
     {
         const QImage& shown = transparent_ ? keyed_ : image_;
