@@ -24,8 +24,13 @@ QImage builtIn(const unsigned int* pixels, int width, int height)
 
 QImage LogoPicture()
 {
-    QImage logo = builtIn(logo_2x_pixels, logo_2x_width, logo_2x_height);
-    logo.setDevicePixelRatio(2.0);
+    // One picture for every window that shows the logo, so that what they
+    // make of it (its keyed copy) can be shared as well.
+    static const QImage logo = [] {
+        QImage image = builtIn(logo_2x_pixels, logo_2x_width, logo_2x_height);
+        image.setDevicePixelRatio(2.0);
+        return image;
+    }();
     return logo;
 }
 

@@ -117,9 +117,9 @@ int chooseEighths(long long width, long long height, QSize shownAt)
 
 // Adobe's CMYK (and the YCCK it is stored as) holds the inks inverted: 255
 // is no ink. Without the Adobe marker 255 is full ink.
-void cmykRowToRgb(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted)
+void cmykRowToRgb(const JSAMPLE* cmyk, uchar* out, JDIMENSION width, bool inverted)
 {
-    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, out += 3) {
         int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
         if (!inverted) {
             c = 255 - c;
@@ -128,7 +128,9 @@ void cmykRowToRgb(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverte
             k = 255 - k;
         }
         // Now each value is the share of light the ink lets through.
-        out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+        out[0] = static_cast<uchar>((c * k + 127) / 255);
+        out[1] = static_cast<uchar>((m * k + 127) / 255);
+        out[2] = static_cast<uchar>((y * k + 127) / 255);
     }
 }
 
@@ -197,15 +199,17 @@ int decodeInto(const unsigned char* data, size_t size, QSize shownAt, Decoded* r
     cinfo.scale_num = static_cast<unsigned>(eighths);
     cinfo.scale_denom = 8;
 
-    // Decoded straight into the layout the screen uses, so that showing the
-    // picture needs no conversion and no second copy. Four-component
-    // pictures come out as CMYK and are converted row by row.
+    // Held as three bytes a pixel, as libjpeg gives them: a JPEG has no
+    // transparency, and a fourth byte would make every picture the game
+    // keeps a third larger. Painting converts the rows it draws, which costs
+    // little next to what the window shows. Four-component pictures come
+    // out as CMYK and are converted row by row.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool inverted = cmyk && cinfo.saw_Adobe_marker;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
     *result->pixels = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                             QImage::Format_RGB32);
+                             QImage::Format_RGB888);
     if (result->pixels->isNull())
         escapeWith(reinterpret_cast<j_common_ptr>(&cinfo), JERR_OUT_OF_MEMORY);
     JSAMPARRAY cmykRow = nullptr;
@@ -216,8 +220,7 @@ int decodeInto(const unsigned char* data, size_t size, QSize shownAt, Decoded* r
         const int y = static_cast<int>(cinfo.output_scanline);
         if (cmyk) {
             jpeg_read_scanlines(&cinfo, cmykRow, 1);
-            cmykRowToRgb(cmykRow[0], reinterpret_cast<QRgb*>(result->pixels->scanLine(y)), cinfo.output_width,
-                         inverted);
+            cmykRowToRgb(cmykRow[0], result->pixels->scanLine(y), cinfo.output_width, inverted);
         } else {
             JSAMPROW row = result->pixels->scanLine(y);
             jpeg_read_scanlines(&cinfo, &row, 1);

@@ -56,8 +56,8 @@ public:
 
 protected:
     // Drawn from the picture itself, not from a copy converted for the
-    // screen: on the raster surfaces the program paints on that is as fast,
-    // and every card that shows the same picture shares one set of pixels.
+    // screen: the raster engine converts only the rows it draws, and every
+    // card that shows the same picture shares one set of pixels.
     void paintEvent(QPaintEvent*) override
     {
         const QImage& shown = transparent_ ? keyed_ : image_;
@@ -89,6 +89,11 @@ protected:
             scaled_ = shown.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         p.drawImage(bounds, scaled_, QRectF(scaled_.rect()));
     }
+
+    // A hidden picture keeps only its own pixels: the scaled copy is made
+    // again at its next showing. The start window, hidden for the rest of a
+    // run once a game starts, so gives back its background's copy.
+    void hideEvent(QHideEvent*) override { scaled_ = QImage(); }
 
     void mousePressEvent(QMouseEvent* e) override
     {

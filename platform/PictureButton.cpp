@@ -5,12 +5,15 @@
 #include "ScreenFit.h"
 #include "Transparency.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <vector>
 
 namespace platform {
 
@@ -25,10 +28,7 @@ public:
 
     void setGlyph(const QImage& glyph)
     {
-        shown_ = QPixmap::fromImage(KeyOutLowerLeft(glyph));
-        // The glyph's size is in layout pixels; a scaled screen shows it
-        // smaller.
-        shown_.setDevicePixelRatio(glyph.devicePixelRatio() / ScreenScale());
+        shown_ = keyedGlyph(glyph);
         update();
     }
 
@@ -86,6 +86,32 @@ protected:
     }
 
 private:
+    // The glyph keyed and ready to draw. Buttons that show the same glyph
+    // (the "Schließen" of every side window) share one copy, found by the
+    // glyph's size and a hash of its pixels; a copy no button shows any more
+    // is forgotten.
+    static QPixmap keyedGlyph(const QImage& glyph)
+    {
+        struct Shared {
+            QSize size;
+            size_t pixels;
+            QPixmap keyed;
+        };
+        // The glyph's size is in layout pixels; a scaled screen shows it
+        // smaller.
+        const qreal ratio = glyph.devicePixelRatio() / ScreenScale();
+        const size_t pixels = qHashBits(glyph.constBits(), static_cast<size_t>(glyph.sizeInBytes()));
+        static auto* shared = new std::vector<Shared>;  // lives as long as the process
+        std::erase_if(*shared, [](const Shared& s) { return s.keyed.isDetached(); });
+        for (const Shared& s : *shared)
+            if (s.size == glyph.size() && s.pixels == pixels && s.keyed.devicePixelRatio() == ratio)
+                return s.keyed;
+        QPixmap keyed = QPixmap::fromImage(KeyOutLowerLeft(glyph));
+        keyed.setDevicePixelRatio(ratio);
+        shared->push_back({glyph.size(), pixels, keyed});
+        return keyed;
+    }
+
     PictureButton* owner_;
     QPixmap shown_;
     QShortcut* escape_ = nullptr;
