@@ -312,16 +312,7 @@ bool Desktop::HasKeyboard(unsigned long window)
 bool Desktop::Ping(unsigned long window, int boundMs)
 {
     const long stamp = ++pingStamp_;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "_NET_WM_PING", False));
-    e.xclient.data.l[1] = stamp;
-    e.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(dpy_, window, False, NoEventMask, &e);
-    XSync(dpy_, False);
+    sendProtocol(window, "_NET_WM_PING", stamp);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {
         pump();
@@ -456,18 +447,21 @@ void Desktop::Key(const char* name)
     XSync(dpy_, False);
 }
 
-void Desktop::SendDelete(unsigned long window)
+void Desktop::sendProtocol(unsigned long window, const char* protocol, long stamp)
 {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
     e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, protocol, False));
+    e.xclient.data.l[1] = stamp;
+    e.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(dpy_, window, False, NoEventMask, &e);
     XSync(dpy_, False);
 }
+
+void Desktop::SendDelete(unsigned long window) { sendProtocol(window, "WM_DELETE_WINDOW", CurrentTime); }
 
 void Desktop::SendNetClose(unsigned long window)
 {

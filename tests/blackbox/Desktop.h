@@ -100,6 +100,8 @@ private:
     void pump();
     // The managed window at or inside a root child, 0 when there is none.
     unsigned long clientIn(unsigned long w);
+    // A WM_PROTOCOLS message to the program that owns the window.
+    void sendProtocol(unsigned long window, const char* protocol, long stamp);
     bool describeManaged(unsigned long w, TopLevel& out);
 
     _XDisplay* dpy_;
