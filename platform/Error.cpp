@@ -43,6 +43,21 @@ void forgetBox(const std::string& message)
         up.erase(at);
 }
 
+// Whether a box is to be opened for the message; if so, it counts as up
+// from now on. A test's reporter takes every message instead, and a message
+// whose box is already up or pending gets none.
+bool boxWanted(const std::string& message)
+{
+    if (reporter()) {
+        reporter()(message);
+        return false;
+    }
+    if (boxUpFor(message))
+        return false;
+    boxesUp().push_back(message);
+    return true;
+}
+
 // Shows the box for a message that is already counted as up.
 void showErrorBox(const std::string& message)
 {
@@ -59,13 +74,8 @@ void showErrorBox(const std::string& message)
 // stop the clock until the player confirmed it.
 void reportFromHandler(const std::string& message)
 {
-    if (reporter()) {
-        reporter()(message);
+    if (!boxWanted(message))
         return;
-    }
-    if (boxUpFor(message))
-        return;
-    boxesUp().push_back(message);
     if (!QCoreApplication::instance()) {
         showErrorBox(message);
         return;
@@ -86,14 +96,8 @@ void SetErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 
 void ReportError(const std::string& message)
 {
-    if (reporter()) {
-        reporter()(message);
-        return;
-    }
-    if (boxUpFor(message))
-        return;
-    boxesUp().push_back(message);
-    showErrorBox(message);
+    if (boxWanted(message))
+        showErrorBox(message);
 }
 
 void RunHandler(const std::function<void()>& handler)
