@@ -1,9 +1,14 @@
 // The built-in pictures. The logo and icon are compiled in as pixels; the
-// button words are drawn here, at twice their size, so they stay sharp.
+// button words are drawn here.
 #include "Pictures.h"
 
+#include "platform/ScreenFit.h"
+
 #include <QFont>
+#include <QHash>
 #include <QPainter>
+
+#include <cmath>
 
 // Made at build time from app/pictures/*.png (korvan_embed_picture).
 extern const int logo_2x_width, logo_2x_height;
@@ -38,7 +43,13 @@ QImage IconPicture() { return builtIn(icon32_pixels, icon32_width, icon32_height
 
 QImage WordPicture(const QString& word)
 {
-    constexpr int scale = 2;
+    // Each word is drawn once for the run, at the pixel ratio of the
+    // sharpest screen present, and shared by every button that shows it,
+    // together with what the button makes of it (its keyed copy).
+    static auto* drawn = new QHash<QString, QImage>;  // lives as long as the process
+    const int scale = static_cast<int>(std::ceil(platform::SharpestScreenRatio()));
+    if (const auto known = drawn->constFind(word); known != drawn->cend() && known->devicePixelRatio() == scale)
+        return *known;
     QImage image(244 * scale, 35 * scale, QImage::Format_RGB32);
     image.fill(QColor(220, 221, 223));
     QPainter p(&image);
@@ -51,5 +62,6 @@ QImage WordPicture(const QString& word)
     p.drawText(image.rect(), Qt::AlignCenter, word);
     p.end();
     image.setDevicePixelRatio(scale);
+    drawn->insert(word, image);
     return image;
 }

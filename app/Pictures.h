@@ -9,5 +9,6 @@ QImage LogoPicture();
 // The application icon, 32 × 32.
 QImage IconPicture();
 // A button picture of 244 × 35 logical pixels: the word in black bold
-// letters centred on light grey (220, 221, 223).
+// letters centred on light grey (220, 221, 223), as sharp as the sharpest
+// screen present shows it. The same word gives the same picture.
 QImage WordPicture(const QString& word);

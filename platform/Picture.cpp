@@ -8,10 +8,8 @@
 #include "ScreenFit.h"
 #include "Transparency.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -170,10 +168,7 @@ QSize Picture::ShownSize() const
 {
     if (!view_->stretch())
         return {};
-    qreal dpr = 1.0;
-    for (const QScreen* screen : QGuiApplication::screens())
-        dpr = std::max(dpr, screen->devicePixelRatio());
-    return (QSizeF(view_->size()) * dpr).toSize();
+    return (QSizeF(view_->size()) * SharpestScreenRatio()).toSize();
 }
 
 void Picture::OnClick(Handler handler) { onClick_ = std::move(handler); }

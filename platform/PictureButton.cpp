@@ -5,7 +5,6 @@
 #include "ScreenFit.h"
 #include "Transparency.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -13,7 +12,6 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include <vector>
 
 namespace platform {
 
@@ -26,9 +24,14 @@ public:
         connect(this, &QPushButton::clicked, this, [this] { owner_->Click(); });
     }
 
+    // Buttons that show the same glyph (the "Schließen" of every side
+    // window) share one keyed copy of it.
     void setGlyph(const QImage& glyph)
     {
-        shown_ = keyedGlyph(glyph);
+        shown_ = KeyOutLowerLeft(glyph);
+        // The glyph's size is in layout pixels; a scaled screen shows it
+        // smaller.
+        shownSize_ = QSizeF(glyph.size()) / glyph.devicePixelRatio() * ScreenScale();
         update();
     }
 
@@ -68,15 +71,14 @@ protected:
         p.drawControl(QStyle::CE_PushButtonBevel, option);
         if (shown_.isNull())
             return;
-        const QSizeF logical = QSizeF(shown_.size()) / shown_.devicePixelRatio();
-        QPointF at((width() - logical.width()) / 2.0, (height() - logical.height()) / 2.0);
+        QPointF at((width() - shownSize_.width()) / 2.0, (height() - shownSize_.height()) / 2.0);
         if (isDown())
             at += QPointF(1, 1);
         if (!isEnabled())
             p.setOpacity(0.4);
-        if (ScreenScale() != 1.0)
+        if ((shownSize_ * devicePixelRatioF()).toSize() != shown_.size())
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(at, shown_);
+        p.drawImage(QRectF(at, shownSize_), shown_, QRectF(shown_.rect()));
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
@@ -86,34 +88,9 @@ protected:
     }
 
 private:
-    // The glyph keyed and ready to draw. Buttons that show the same glyph
-    // (the "Schließen" of every side window) share one copy, found by the
-    // glyph's size and a hash of its pixels; a copy no button shows any more
-    // is forgotten.
-    static QPixmap keyedGlyph(const QImage& glyph)
-    {
-        struct Shared {
-            QSize size;
-            size_t pixels;
-            QPixmap keyed;
-        };
-        // The glyph's size is in layout pixels; a scaled screen shows it
-        // smaller.
-        const qreal ratio = glyph.devicePixelRatio() / ScreenScale();
-        const size_t pixels = qHashBits(glyph.constBits(), static_cast<size_t>(glyph.sizeInBytes()));
-        static auto* shared = new std::vector<Shared>;  // lives as long as the process
-        std::erase_if(*shared, [](const Shared& s) { return s.keyed.isDetached(); });
-        for (const Shared& s : *shared)
-            if (s.size == glyph.size() && s.pixels == pixels && s.keyed.devicePixelRatio() == ratio)
-                return s.keyed;
-        QPixmap keyed = QPixmap::fromImage(KeyOutLowerLeft(glyph));
-        keyed.setDevicePixelRatio(ratio);
-        shared->push_back({glyph.size(), pixels, keyed});
-        return keyed;
-    }
-
     PictureButton* owner_;
-    QPixmap shown_;
+    QImage shown_;
+    QSizeF shownSize_;
     QShortcut* escape_ = nullptr;
 };
 

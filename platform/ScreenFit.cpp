@@ -60,6 +60,14 @@ bool set(const char* name)
 
 double ScreenScale() { return scale; }
 
+double SharpestScreenRatio()
+{
+    qreal ratio = 1.0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    return ratio;
+}
+
 void SetScreenScale(double factor) { scale = factor > 0 ? factor : 1.0; }
 
 int Scaled(int layoutPixels)

@@ -49,4 +49,8 @@ void TakeOverQtScale();
 void SetScreenScale(double factor);
 int Scaled(int layoutPixels);
 
+// The highest device pixel ratio among the screens present, at least 1:
+// a picture made for the screen needs no more pixels than this.
+double SharpestScreenRatio();
+
 }  // namespace platform
