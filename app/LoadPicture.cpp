@@ -5,8 +5,10 @@
 #include "platform/JpegImage.h"
 #include "platform/Picture.h"
 
-void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target)
+void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target,
+                 bool decodeWhenShown)
 {
-    decoder.LoadFromFile(path, target.ShownSize());
+    using Decoding = platform::JpegImage::Decoding;
+    decoder.LoadFromFile(path, target.ShownSize(), decodeWhenShown ? Decoding::WhenShown : Decoding::Now);
     target.Assign(decoder);
 }

@@ -12,4 +12,8 @@ class Picture;
 // control can show it, then hands the picture to the control, which keeps it
 // as its own. Every load looks at the file again; unchanged pixels are
 // shared rather than decoded anew.
-void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target);
+//
+// A window that is seldom opened lets the decoding wait for its first
+// showing: the file is still read and checked now.
+void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target,
+                 bool decodeWhenShown = false);

@@ -340,6 +340,21 @@ void releaseUnused(long long keepBytes)
         it = it->second.variants.empty() ? table.erase(it) : std::next(it);
 }
 
+// The variant decoded at the size `shownAt` asks for, else the nearest larger
+// one already decoded for another control: sharing it costs less than a
+// second decode. Null when there is none.
+SharedPicture::Variant* variantFor(SharedPicture& shared, QSize shownAt)
+{
+    const int eighths = chooseEighths(shared.fullSize.width(), shared.fullSize.height(), shownAt);
+    SharedPicture::Variant* best = nullptr;
+    for (auto& v : shared.variants)
+        if (v.eighths >= eighths && (!best || v.eighths < best->eighths))
+            best = &v;
+    if (best)
+        best->lastUse = ++useCounter;
+    return best;
+}
+
 struct OpenFile {
     int fd = -1;
     ~OpenFile()
@@ -366,7 +381,60 @@ QImage JpegImage::Decode(const unsigned char* data, size_t size, QSize shownAt)
 
 void JpegImage::ReleaseUnusedPictures() { releaseUnused(0); }
 
-void JpegImage::LoadFromFile(const std::string& programPath, QSize shownAt)
+struct JpegImage::Pending {
+    std::string host;
+    Identity identity;
+    bool settledWhenRead;
+    std::vector<unsigned char> bytes;
+    QSize shownAt;
+};
+
+const QImage& JpegImage::Picture() const
+{
+    if (pending_) {
+        picture_ = DecodeDeferred(*pending_);
+        pending_.reset();
+    }
+    return picture_;
+}
+
+QImage JpegImage::DecodeDeferred(const Pending& pending)
+{
+    auto& table = sharedPictures();
+    auto known = table.find(pending.host);
+    if (known != table.end()) {
+        SharedPicture& shared = known->second;
+        const bool sameVersion =
+            shared.identity == pending.identity && (shared.trusted || shared.bytes == pending.bytes);
+        if (!sameVersion) {
+            // The file changed after the load: its new pixels are not what
+            // this load checked, so nothing is shared with them.
+            return decodeOrThrow(pending.bytes.data(), pending.bytes.size(), pending.shownAt, nullptr, nullptr);
+        }
+        if (SharedPicture::Variant* v = variantFor(shared, pending.shownAt))
+            return v->pixels;
+        QImage pixels = decodeOrThrow(pending.bytes.data(), pending.bytes.size(), pending.shownAt, nullptr, nullptr);
+        shared.variants.push_back({chooseEighths(shared.fullSize.width(), shared.fullSize.height(), pending.shownAt),
+                                   pixels, ++useCounter});
+        releaseUnused(KeptUnusedBytes);
+        return pixels;
+    }
+    std::string comment;
+    QSize fullSize;
+    QImage pixels = decodeOrThrow(pending.bytes.data(), pending.bytes.size(), pending.shownAt, &comment, &fullSize);
+    SharedPicture& shared = table[pending.host];
+    shared.identity = pending.identity;
+    shared.fullSize = fullSize;
+    shared.comment = std::move(comment);
+    shared.trusted = pending.settledWhenRead;
+    if (!shared.trusted)
+        shared.bytes = pending.bytes;
+    shared.variants.push_back({chooseEighths(fullSize.width(), fullSize.height(), pending.shownAt), pixels, ++useCounter});
+    releaseUnused(KeptUnusedBytes);
+    return pixels;
+}
+
+void JpegImage::LoadFromFile(const std::string& programPath, QSize shownAt, Decoding decoding)
 {
     // Plain system calls, so that every failure, opening or reading (a
     // directory in the file's place reads as EISDIR), comes back as errno and
@@ -391,22 +459,12 @@ void JpegImage::LoadFromFile(const std::string& programPath, QSize shownAt)
         known = table.end();
     }
     const auto take = [&](SharedPicture& shared, SharedPicture::Variant& v) {
-        v.lastUse = ++useCounter;
+        pending_.reset();
         picture_ = v.pixels;
         comment_ = shared.comment;
     };
-    const auto variantFor = [&](SharedPicture& shared) -> SharedPicture::Variant* {
-        // The exact size, else the nearest larger one already decoded for
-        // another control: sharing it costs less than a second decode.
-        const int eighths = chooseEighths(shared.fullSize.width(), shared.fullSize.height(), shownAt);
-        SharedPicture::Variant* best = nullptr;
-        for (auto& v : shared.variants)
-            if (v.eighths >= eighths && (!best || v.eighths < best->eighths))
-                best = &v;
-        return best;
-    };
-    if (known != table.end() && known->second.trusted) {
-        if (SharedPicture::Variant* v = variantFor(known->second)) {
+    if (decoding == Decoding::Now && known != table.end() && known->second.trusted) {
+        if (SharedPicture::Variant* v = variantFor(known->second, shownAt)) {
             take(known->second, *v);
             return;
         }
@@ -428,9 +486,28 @@ void JpegImage::LoadFromFile(const std::string& programPath, QSize shownAt)
         bytes.insert(bytes.end(), block, block + got);
     }
 
-    if (known != table.end() && !known->second.trusted && known->second.bytes != bytes) {
-        table.erase(known);
-        known = table.end();
+    if (known != table.end() && !known->second.trusted) {
+        SharedPicture& shared = known->second;
+        if (shared.bytes != bytes) {
+            table.erase(known);
+            known = table.end();
+        } else if (settledWhenRead) {
+            shared.trusted = true;
+            shared.bytes = {};
+        }
+    }
+    if (decoding == Decoding::WhenShown) {
+        if (known != table.end()) {
+            // This version of the file was decoded whole before.
+            comment_ = known->second.comment;
+        } else {
+            // Checked by decoding it, so that a broken file fails now; the
+            // pixels go again at once.
+            decodeOrThrow(bytes.data(), bytes.size(), shownAt, &comment_, nullptr);
+        }
+        picture_ = QImage();
+        pending_ = std::make_shared<const Pending>(Pending{host, identity, settledWhenRead, std::move(bytes), shownAt});
+        return;
     }
     if (known == table.end()) {
         std::string comment;
@@ -443,20 +520,16 @@ void JpegImage::LoadFromFile(const std::string& programPath, QSize shownAt)
         shared.trusted = settledWhenRead;
         if (!shared.trusted)
             shared.bytes = std::move(bytes);
-        shared.variants.push_back({chooseEighths(fullSize.width(), fullSize.height(), shownAt), pixels, 0});
+        shared.variants.push_back({chooseEighths(fullSize.width(), fullSize.height(), shownAt), pixels, ++useCounter});
         take(shared, shared.variants.back());
     } else {
         SharedPicture& shared = known->second;
-        if (!shared.trusted && settledWhenRead) {
-            shared.trusted = true;
-            shared.bytes = {};
-        }
-        if (SharedPicture::Variant* v = variantFor(shared)) {
+        if (SharedPicture::Variant* v = variantFor(shared, shownAt)) {
             take(shared, *v);
         } else {
             QImage pixels = decodeOrThrow(bytes.data(), bytes.size(), shownAt, nullptr, nullptr);
             shared.variants.push_back(
-                {chooseEighths(shared.fullSize.width(), shared.fullSize.height(), shownAt), pixels, 0});
+                {chooseEighths(shared.fullSize.width(), shared.fullSize.height(), shownAt), pixels, ++useCounter});
             take(shared, shared.variants.back());
         }
     }

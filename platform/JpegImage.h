@@ -11,12 +11,20 @@
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <string>
 
 namespace platform {
 
 class JpegImage {
 public:
+    // When a load decodes the pixels: at once, or when they are first asked
+    // for (by Picture(), or by the control that shows them, at its first
+    // showing). A later decoding works from the bytes the load read and
+    // checked: what the file holds by then does not matter, and no failure
+    // can come of it that the load did not report.
+    enum class Decoding { Now, WhenShown };
+
     // Opens the file and decodes it, or takes the pixels already decoded
     // from it when its identity (device, inode, size, modification time) is
     // unchanged. Throws Error with "Cannot open file "<full path>". <reason>"
@@ -29,14 +37,15 @@ public:
     // shown (stretched to it); the picture is then decoded scaled down by
     // libjpeg (by n/8) to the smallest size that still covers it. An empty
     // size means the picture is shown at its own size.
-    void LoadFromFile(const std::string& programPath, QSize shownAt = QSize());
+    void LoadFromFile(const std::string& programPath, QSize shownAt = QSize(),
+                      Decoding decoding = Decoding::Now);
 
     // Decodes a JPEG held in memory, with the same checks and scaling; no
     // sharing.
     static QImage Decode(const unsigned char* data, size_t size, QSize shownAt = QSize());
 
-    const QImage& Picture() const { return picture_; }
-    bool Empty() const { return picture_.isNull(); }
+    const QImage& Picture() const;
+    bool Empty() const { return !pending_ && picture_.isNull(); }
     // The text of the loaded file's first comment marker (UTF-8): the name
     // the picture carries, "" when it carries none.
     const std::string& Comment() const { return comment_; }
@@ -74,8 +83,18 @@ public:
     // Forgets every shared picture that no picture object or control holds.
     static void ReleaseUnusedPictures();
 
+    // The file's bytes and what it takes to decode them, held by a load
+    // that left the decoding for later; shared by every control the picture
+    // is given to.
+    struct Pending;
+    const std::shared_ptr<const Pending>& Deferred() const { return pending_; }
+    // Decodes a deferred load's bytes, or takes pixels already decoded from
+    // the same version of the file.
+    static QImage DecodeDeferred(const Pending& pending);
+
 private:
-    QImage picture_;
+    mutable QImage picture_;
+    mutable std::shared_ptr<const Pending> pending_;
     std::string comment_;
 };
 

@@ -26,7 +26,30 @@ public:
 
     void setPicture(const QImage& image)
     {
+        deferred_.reset();
         image_ = image;
+        prepare();
+        update();
+    }
+
+    // A picture whose pixels are decoded when the control is first shown.
+    void setDeferred(std::shared_ptr<const JpegImage::Pending> pending)
+    {
+        deferred_ = std::move(pending);
+        image_ = QImage();
+        prepare();
+        if (isVisible())
+            RunHandler([this] { decodeDeferred(); });
+        update();
+    }
+
+    void decodeDeferred()
+    {
+        if (!deferred_)
+            return;
+        const auto pending = std::move(deferred_);
+        deferred_.reset();
+        image_ = JpegImage::DecodeDeferred(*pending);
         prepare();
         update();
     }
@@ -35,7 +58,6 @@ public:
     {
         if (s != stretch_) {
             stretch_ = s;
-            scaled_ = QImage();
             update();
         }
     }
@@ -50,7 +72,11 @@ public:
     }
 
     bool stretch() const { return stretch_; }
-    const QImage& image() const { return image_; }
+    const QImage& image()
+    {
+        decodeDeferred();
+        return image_;
+    }
 
 protected:
     // Drawn from the picture itself, not from a copy converted for the
@@ -74,24 +100,22 @@ protected:
             return;
         }
         // A picture decoded at the control's size in device pixels is drawn
-        // as it is, pixel for pixel; any other is scaled once and the result
-        // kept, so that repaints of an unchanged card cost a plain copy.
+        // as it is, pixel for pixel; any other is scaled as it is drawn, for
+        // the part repainted. No scaled copy is kept: the pictures drawn
+        // scaled (the found pairs in the tray, the backgrounds of the start
+        // and high-score windows) repaint seldom, and the copies would cost
+        // as much memory as the pictures themselves.
         const QSize target = (QSizeF(size()) * dpr).toSize();
-        const QRectF bounds(QPointF(0, 0), QSizeF(size()));
-        if (shown.size() == target) {
-            scaled_ = QImage();
-            p.drawImage(bounds, shown, QRectF(shown.rect()));
-            return;
-        }
-        if (scaled_.isNull() || scaled_.size() != target)
-            scaled_ = shown.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        p.drawImage(bounds, scaled_, QRectF(scaled_.rect()));
+        if (shown.size() != target)
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(size())), shown, QRectF(shown.rect()));
     }
 
-    // A hidden picture keeps only its own pixels: the scaled copy is made
-    // again at its next showing. The start window, hidden for the rest of a
-    // run once a game starts, so gives back its background's copy.
-    void hideEvent(QHideEvent*) override { scaled_ = QImage(); }
+    void showEvent(QShowEvent*) override
+    {
+        if (deferred_)
+            RunHandler([this] { decodeDeferred(); });
+    }
 
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -114,14 +138,13 @@ private:
     // pixel's colour keyed out.
     void prepare()
     {
-        scaled_ = QImage();
         keyed_ = transparent_ && !image_.isNull() ? KeyOutLowerLeft(image_) : QImage();
     }
 
     Picture* owner_;
+    std::shared_ptr<const JpegImage::Pending> deferred_;
     QImage image_;
     QImage keyed_;
-    QImage scaled_;
     bool stretch_ = false;
     bool transparent_ = false;
     bool pressed_ = false;
@@ -146,7 +169,10 @@ void Picture::SetHandCursor(bool hand)
 
 void Picture::Assign(const JpegImage& source)
 {
-    view_->setPicture(source.Picture());
+    if (source.Deferred())
+        view_->setDeferred(source.Deferred());
+    else
+        view_->setPicture(source.Picture());
     pictureName_ = source.Comment();
 }
 

@@ -27,7 +27,9 @@ public:
     // The control keeps the picture as its own: a later load into the same
     // picture object leaves what this control shows unchanged. The pixels
     // themselves are shared with every other holder until one changes them.
-    // A picture loaded from a file brings the name it carries along.
+    // A picture loaded from a file brings the name it carries along; one
+    // whose load left the decoding for later is decoded when the control is
+    // first shown (or its image asked for).
     void Assign(const JpegImage& source);
     void Assign(const QImage& picture);
     const QImage& Image() const;

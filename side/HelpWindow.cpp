@@ -48,7 +48,8 @@ THelp::THelp() : Form("Korvan-Memo Hilfe", platform::Frame::Dialog)
 
     Help->SetLeft(345);
     Help->SetTop(92);
-    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back);
+    // Checked now, decoded when the player first opens the window.
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, true);
     lbl_Text.SetCaption(HelpText);
 }
 

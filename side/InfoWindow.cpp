@@ -19,7 +19,8 @@ TInfo::TInfo() : Form("Korvan-Memo Info")
 
     Info->SetLeft(417);
     Info->SetTop(256);
-    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back);
+    // Checked now, decoded when the player first opens the window.
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, true);
 }
 
 void TInfo::DefineWindow()

@@ -11,6 +11,7 @@
 #include "platform/JpegImage.h"
 #include "platform/Picture.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <jerror.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -47,11 +49,12 @@ void settle(const fs::path& file)
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
-std::string loadError(const std::string& programPath, QSize shownAt = {})
+std::string loadError(const std::string& programPath, QSize shownAt = {},
+                      JpegImage::Decoding decoding = JpegImage::Decoding::Now)
 {
     JpegImage jpeg;
     try {
-        jpeg.LoadFromFile(programPath, shownAt);
+        jpeg.LoadFromFile(programPath, shownAt, decoding);
     } catch (const platform::Error& e) {
         return e.what();
     }
@@ -72,6 +75,27 @@ std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> b, QSize 
     }
     ADD_FAILURE() << "no frame header";
     return b;
+}
+
+// Ways a good file can break, each with the text its next load fails with.
+struct Breakage {
+    const char* name;
+    std::function<void()> breakIt;
+    std::string error;
+};
+
+std::vector<Breakage> breakages(const fs::path& file, const std::vector<unsigned char>& good)
+{
+    return {
+        {"missing", [=] { fs::remove(file); },
+         "Cannot open file \"" + file.string() + "\". No such file or directory"},
+        {"folder", [=] { fs::remove(file), fs::create_directory(file); },
+         "Cannot open file \"" + file.string() + "\". Is a directory"},
+        {"empty", [=] { writeBytes(file, {}); }, "JPEG error #42"},
+        {"truncated", [=] { writeBytes(file, {good.begin(), good.begin() + good.size() / 2}); }, "JPEG error #120"},
+        {"garbage", [=] { writeBytes(file, std::vector<unsigned char>(good.size(), 'x')); }, "JPEG error #53"},
+        {"huge header", [=] { writeBytes(file, withDeclaredSize(good, QSize(65000, 65000))); }, "JPEG error #41"},
+    };
 }
 
 class PictureSharing : public ProgramTest {
@@ -146,21 +170,7 @@ TEST_F(PictureSharing, AFileBrokenAfterItWasSharedFailsItsNextLoad)
     const char* const path = "Data\\Pics\\Produkte\\03.jpg";
     const fs::path file = File("Data/Pics/Produkte/03.jpg");
     const std::vector<unsigned char> good = readBytes(file);
-    struct {
-        const char* name;
-        std::function<void()> breakIt;
-        std::string error;
-    } cases[] = {
-        {"missing", [&] { fs::remove(file); },
-         "Cannot open file \"" + file.string() + "\". No such file or directory"},
-        {"folder", [&] { fs::remove(file), fs::create_directory(file); },
-         "Cannot open file \"" + file.string() + "\". Is a directory"},
-        {"empty", [&] { writeBytes(file, {}); }, "JPEG error #42"},
-        {"truncated", [&] { writeBytes(file, {good.begin(), good.begin() + good.size() / 2}); }, "JPEG error #120"},
-        {"garbage", [&] { writeBytes(file, std::vector<unsigned char>(good.size(), 'x')); }, "JPEG error #53"},
-        {"huge header", [&] { writeBytes(file, withDeclaredSize(good, QSize(65000, 65000))); }, "JPEG error #41"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : breakages(file, good)) {
         fs::remove_all(file);
         writeBytes(file, good);
         settle(file);
@@ -171,6 +181,49 @@ TEST_F(PictureSharing, AFileBrokenAfterItWasSharedFailsItsNextLoad)
         EXPECT_EQ(loadError(path, QSize(100, 100)), c.error) << c.name;
         EXPECT_EQ(loadError(path), c.error) << c.name;
     }
+}
+
+// A load that leaves the decoding for later fails at once all the same, with
+// the text any load gives, both for a file never decoded before and for one
+// whose pixels are shared.
+TEST_F(PictureSharing, ALoadDecodedLaterFailsAtOnceLikeAnyLoad)
+{
+    const char* const path = "Data\\Pics\\Produkte\\04.jpg";
+    const fs::path file = File("Data/Pics/Produkte/04.jpg");
+    const std::vector<unsigned char> good = readBytes(file);
+    for (bool decodedBefore : {false, true}) {
+        for (const auto& c : breakages(file, good)) {
+            fs::remove_all(file);
+            writeBytes(file, good);
+            settle(file);
+            JpegImage::ReleaseUnusedPictures();
+            JpegImage shown;
+            if (decodedBefore)
+                shown.LoadFromFile(path);
+            c.breakIt();
+            EXPECT_EQ(loadError(path, {}, JpegImage::Decoding::WhenShown), c.error)
+                << c.name << (decodedBefore ? ", decoded before" : "");
+        }
+    }
+}
+
+// The help and info windows read their background at start-up and decode it
+// when first opened, from what was read: the file gone in between costs
+// nothing, and the two windows share one decoded picture.
+TEST_F(PictureSharing, SideWindowsShowTheBackgroundReadAtStartUp)
+{
+    ASSERT_TRUE(CreateWindows());
+    const fs::path file = File("Data/Pics/Back/backL.jpg");
+    const fs::path away = File("Data/Pics/Back/backL.away");
+    fs::rename(file, away);
+    Help->Show();
+    Info->Show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    fs::rename(away, file);
+    EXPECT_TRUE(ShowsPicture(Help->img_back, "Data\\Pics\\Back\\backL.jpg", true));
+    EXPECT_TRUE(ShowsPicture(Info->img_back, "Data\\Pics\\Back\\backL.jpg", false));
+    EXPECT_EQ(Help->img_back.Image().constBits(), Info->img_back.Image().constBits());
 }
 
 // A board of cards shows one card back: every card shares its pixels, and at
