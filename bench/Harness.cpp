@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace bench {
@@ -113,13 +112,19 @@ void PlayToEnd(bool flush)
 
 long StatusKb(const char* field)
 {
-    std::ifstream in("/proc/self/status");
-    std::string line;
+    // Read with C stdio: a C++ stream would set up its locale first, and
+    // the pages that touches would count in the very figure being read.
+    std::FILE* in = std::fopen("/proc/self/status", "r");
+    if (!in)
+        return -1;
+    char line[256];
     const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return -1;
+    long kb = -1;
+    while (kb < 0 && std::fgets(line, sizeof line, in))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = std::strtol(line + n + 1, nullptr, 10);
+    std::fclose(in);
+    return kb;
 }
 
 }  // namespace bench

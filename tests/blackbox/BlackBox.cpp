@@ -209,18 +209,20 @@ void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& wha
         Fail("expected " + what + " to be shown within 5 s; X does not show it");
     if (!screen_->Ping(window.id, 10000))
         Fail("expected the program to answer a ping on " + what + " within 10 s; it did not");
+    // A menu is the program's own: no window manager has a say in it.
+    if (window.popup || screen_->WindowManager().empty())
+        return;
     // A window manager is done with a window the player just opened or
     // clicked once it shows it in front and active; a click sent before
     // that can go to the window it was about to cover, or be swallowed by
-    // its own handling. A menu is the program's own and stays out of it.
-    // Whether a window that should come to the front does is for the tests
-    // to judge: here it is only waited for.
-    if (!window.popup && !screen_->WindowManager().empty() && !Poll(2s, [&] { return screen_->InFront(window.id); }))
+    // its own handling. Whether a window that should come to the front does
+    // is for the tests to judge: here it is only waited for.
+    if (!Poll(2s, [&] { return screen_->InFront(window.id); }))
         std::cout << "note: the window manager did not bring " << what << " in front within 2 s" << std::endl;
     // A compositing window manager paints a window some time after it has
     // put it in front; until then the player sees what lay there before, and
     // a press on its title bar is not yet taken as the start of a drag.
-    if (!window.popup && !screen_->WindowManager().empty() && !Poll(2s, [&] { return screen_->OnScreen(window.id); }))
+    if (!Poll(2s, [&] { return screen_->OnScreen(window.id); }))
         std::cout << "note: the screen did not show " << what << " within 2 s" << std::endl;
 }
 
