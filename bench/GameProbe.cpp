@@ -11,7 +11,8 @@
 //   korvan_gameprobe memory
 //       On the X server of DISPLAY. A hard game dealt and played to its end
 //       with the window system painting between the steps; then the peak
-//       resident memory.
+//       resident memory. With KORVAN_PROBE_HOLD_SECONDS set, the process
+//       then stays that long, for a look at its memory maps.
 //   korvan_gameprobe board [SECONDS]
 //       On the X server of DISPLAY. A hard game with three pairs found and
 //       two faces open, held on screen for SECONDS (10) for a screenshot;
@@ -239,6 +240,10 @@ int runMemory()
     std::printf("memory_hwm_kb %ld\n", bench::StatusKb("VmHWM"));
     std::printf("memory_rss_kb %ld\n", bench::StatusKb("VmRSS"));
     std::printf("memory_platform %s\n", qPrintable(QGuiApplication::platformName()));
+    std::fflush(stdout);
+    // Held on screen a while when asked, for a look at the process's maps.
+    if (const char* hold = std::getenv("KORVAN_PROBE_HOLD_SECONDS"))
+        flushFor(std::atoi(hold) * 1000);
     return 0;
 }
 
