@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -47,8 +47,7 @@ public:
     {
         if (!deferred_)
             return;
-        const auto pending = std::move(deferred_);
-        deferred_.reset();
+        const auto pending = std::move(deferred_);  // decoded once, even if this fails
         image_ = JpegImage::DecodeDeferred(*pending);
         prepare();
         update();
