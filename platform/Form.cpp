@@ -7,6 +7,7 @@
 #include "ScreenFit.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMoveEvent>
@@ -165,6 +166,9 @@ void Form::Show()
         return;
     moveWindow();
     window_->show();
+    // A hidden form gave its picture back: the whole window is drawn anew
+    // before the window system first asks for it.
+    window_->update();
     // A window the player opens comes to the front with the keyboard, also
     // where the window manager would leave a new window behind the one
     // that has the focus.
@@ -174,7 +178,16 @@ void Form::Show()
         firstFocus_->Widget()->setFocus();
 }
 
-void Form::Hide() { window_->hide(); }
+void Form::Hide()
+{
+    window_->hide();
+    // A hidden window keeps no picture of itself: the image its contents are
+    // drawn into (on X shared with the X server, the size of the whole
+    // window) is given back. The window itself stays, with its place, title
+    // and stacking; Qt makes a new image of the window's size when it shows.
+    if (QBackingStore* store = window_->backingStore(); store && !window_->isVisible())
+        store->resize(QSize(0, 0));
+}
 
 bool Form::Visible() const { return window_->isVisible(); }
 

@@ -1,13 +1,18 @@
 // The help, info and high-score windows: the help text and how it lies under
-// its headings, labels that fit their windows, and opening and closing the
-// side windows from both menus.
+// its headings, labels that fit their windows, opening and closing the side
+// windows from both menus, and what a hidden window keeps.
 #include "support/Program.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <iconv.h>
 
@@ -295,6 +300,81 @@ TEST_P(SideWindowTest, OpensFromTheMenuClosesWithItsButtonAndReopensUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(SideWindows, SideWindowTest, ::testing::ValuesIn(openers),
                          [](const ::testing::TestParamInfo<Opener>& info) { return info.param.name; });
+
+// What the screen shows of a window: the window system's own copy, not a
+// fresh rendering of the widgets. Null while the window has no picture.
+QImage OnScreen(QWidget* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void LetTheWindowSystemDraw(QWidget* window)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle()));
+    QCoreApplication::processEvents();
+}
+
+struct HidingWindow {
+    const char* name;
+    platform::Form* (*form)();
+    void (*open)();   // as the player opens it (the start window: at start-up)
+    void (*close)();  // as the player closes it (the start window: the start button)
+};
+
+void PrintTo(const HidingWindow& w, std::ostream* os) { *os << w.name; }
+
+const HidingWindow hidingWindows[] = {
+    {"StartWindow", [] { return static_cast<platform::Form*>(Begin); }, [] { Begin->Show(); },
+     [] { Begin->BtBtn_Game.Click(); }},
+    {"Help", [] { return static_cast<platform::Form*>(Help); }, [] { Begin->help.Click(); },
+     [] { Help->BtBtn_End.Click(); }},
+    {"Info", [] { return static_cast<platform::Form*>(Info); }, [] { Begin->about.Click(); },
+     [] { Info->BtBtn_End.Click(); }},
+    {"Highscore", [] { return static_cast<platform::Form*>(Highscore); }, [] { Game->high.Click(); },
+     [] { Highscore->BtBtn_End.Click(); }},
+};
+
+class HiddenWindowTest : public ProgramTest, public ::testing::WithParamInterface<HidingWindow> {};
+
+// Catches a hidden window that keeps the image it is drawn into (memory the
+// rest of the run), and one that comes back blank, half drawn, elsewhere or
+// as another native window when it shows again.
+TEST_P(HiddenWindowTest, GivesItsPictureBackWhileHiddenAndShowsAsBeforeWhenOpenedAgain)
+{
+    const HidingWindow& w = GetParam();
+    ASSERT_TRUE(CreateWindows());
+    app->MainForm()->Show();
+    platform::Form* form = w.form();
+    QWidget* native = form->Window();
+    w.open();
+    ASSERT_TRUE(form->Visible());
+    LetTheWindowSystemDraw(native);
+    const QImage before = OnScreen(native);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_EQ(before.size(), native->size());
+    const WId id = native->winId();
+    const QPoint place = native->pos();
+
+    w.close();
+    ASSERT_FALSE(form->Visible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(OnScreen(native).isNull()) << "the hidden window still holds its picture";
+
+    w.open();
+    ASSERT_TRUE(form->Visible());
+    LetTheWindowSystemDraw(native);
+    EXPECT_EQ(native->winId(), id) << "the same native window";
+    EXPECT_EQ(native->pos(), place);
+    EXPECT_EQ(native->windowTitle(), QString::fromStdString(form->Caption()));
+    const QImage after = OnScreen(native);
+    EXPECT_EQ(after, before) << "the window looks as it did";
+    EXPECT_EQ(after, native->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the screen shows what the widgets draw";
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HiddenWindowTest, ::testing::ValuesIn(hidingWindows),
+                         [](const ::testing::TestParamInfo<HidingWindow>& info) { return info.param.name; });
 
 // Catches a side window that the start button closes or a game that the
 // open help window holds up.
