@@ -97,8 +97,16 @@ void Control::SetBounds(int left, int top, int width, int height)
 }
 int Control::Left() const { return left_; }
 int Control::Top() const { return top_; }
-int Control::Width() const { return width_; }
-int Control::Height() const { return height_; }
+int Control::Width() const
+{
+    SettleSize();
+    return width_;
+}
+int Control::Height() const
+{
+    SettleSize();
+    return height_;
+}
 
 // Edges are scaled rather than sizes, so that controls that touch in the
 // layout still touch on the screen.

@@ -30,7 +30,7 @@ public:
         font.setStyleStrategy(QFont::PreferAntialias);
         QWidget::setFont(font);
         color_ = QColor(f.color.r, f.color.g, f.color.b);
-        fit();
+        refit();
     }
 
     bool setText(const QString& text)
@@ -39,7 +39,7 @@ public:
             return false;
         text_ = text;
         lines_ = text_.split(QLatin1Char('\n'));
-        fit();
+        refit();
         update();
         return true;
     }
@@ -49,7 +49,13 @@ public:
     void setPitch(int pitch)
     {
         pitch_ = pitch;
-        fit();
+        refit();
+    }
+
+    void fitIfNeeded()
+    {
+        if (unfitted_)
+            fit();
     }
 
     // The pitch on the screen; a fixed pitch is given in layout pixels.
@@ -63,6 +69,12 @@ public:
     std::function<void()> onFit;
 
 protected:
+    void showEvent(QShowEvent* e) override
+    {
+        fitIfNeeded();
+        QWidget::showEvent(e);
+    }
+
     void focusInEvent(QFocusEvent* e) override
     {
         QWidget::focusInEvent(e);
@@ -89,9 +101,20 @@ protected:
     }
 
 private:
+    // A shown label fits its text at once. One in a window not shown yet
+    // does so when it is shown or its size is asked for: measuring loads
+    // the font, which a window the player never opens need not do.
+    void refit()
+    {
+        unfitted_ = true;
+        if (isVisible())
+            fit();
+    }
+
     // The label takes the size of its text.
     void fit()
     {
+        unfitted_ = false;
         const QFontMetrics fm(font());
         int width = 0;
         for (const QString& line : lines_)
@@ -109,6 +132,7 @@ private:
     QStringList lines_;
     QColor color_;
     int pitch_ = 0;
+    bool unfitted_ = false;
 };
 
 Label::Label(Form& owner)
@@ -141,6 +165,8 @@ void Label::SetFocusable(std::initializer_list<const Control*> framed)
 }
 
 Reading Label::DefaultReading() const { return Reading{Role::Text, Caption(), {}}; }
+
+void Label::SettleSize() const { view_->fitIfNeeded(); }
 
 void Label::SetFont(const Font& font) { view_->setFont(font); }
 

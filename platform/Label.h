@@ -44,6 +44,7 @@ public:
 
 protected:
     Reading DefaultReading() const override;
+    void SettleSize() const override;
 
 private:
     friend class LabelWidget;
