@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <string>
@@ -39,6 +40,27 @@ TEST_F(LabelFaces, LabelsAreSetInOpenSans)
         const QFontInfo info(c.label.Widget()->font());
         EXPECT_EQ(info.family().toStdString(), c.light ? "Open Sans Light" : "Open Sans") << c.name;
     }
+}
+
+// Catches a label that shows at a stale size: one whose text changed while
+// its window was hidden shows the whole new text, by the test's own measure
+// of its font, once the window opens.
+TEST_F(LabelFaces, ALabelChangedWhileItsWindowWasHiddenFitsItsTextWhenShown)
+{
+    ASSERT_TRUE(CreateWindows());
+    app->MainForm()->Show();
+    platform::Label& version = Info->lbl_Version;
+    const QString longer = QStringLiteral("Version 1.3.3 mit einer längeren Zeile");
+    version.SetCaption(longer.toStdString());
+    Begin->about.Click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Info->Visible());
+    const QWidget* shown = version.Widget();
+    const QFontMetrics fm(shown->font());
+    EXPECT_EQ(shown->width(), fm.horizontalAdvance(longer));
+    EXPECT_EQ(shown->height(), fm.height());
+    EXPECT_EQ(version.Width(), shown->width());
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
