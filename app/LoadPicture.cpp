@@ -6,9 +6,8 @@
 #include "platform/Picture.h"
 
 void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target,
-                 bool decodeWhenShown)
+                 platform::JpegImage::Decoding decoding)
 {
-    using Decoding = platform::JpegImage::Decoding;
-    decoder.LoadFromFile(path, target.ShownSize(), decodeWhenShown ? Decoding::WhenShown : Decoding::Now);
+    decoder.LoadFromFile(path, target.ShownSize(), decoding);
     target.Assign(decoder);
 }

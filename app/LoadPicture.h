@@ -1,10 +1,11 @@
 // The one way every picture of the program is loaded from the Data folder.
 #pragma once
 
+#include "platform/JpegImage.h"
+
 #include <string>
 
 namespace platform {
-class JpegImage;
 class Picture;
 }  // namespace platform
 
@@ -16,4 +17,4 @@ class Picture;
 // A window that is seldom opened lets the decoding wait for its first
 // showing: the file is still read and checked now.
 void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target,
-                 bool decodeWhenShown = false);
+                 platform::JpegImage::Decoding decoding = platform::JpegImage::Decoding::Now);

@@ -355,6 +355,34 @@ SharedPicture::Variant* variantFor(SharedPicture& shared, QSize shownAt)
     return best;
 }
 
+// Decodes the bytes of one version of a file at the size `shownAt` asks for
+// and keeps the pixels in the table: beside those already decoded from that
+// version (`known`), or as the table's first of it when `known` is null.
+// Returns what the table keeps of the version; the new pixels are its last
+// variant.
+SharedPicture& decodeIntoTable(const std::string& host, SharedPicture* known, const Identity& identity,
+                               bool settledWhenRead, std::vector<unsigned char> bytes, QSize shownAt)
+{
+    if (!known) {
+        std::string comment;
+        QSize fullSize;
+        QImage pixels = decodeOrThrow(bytes.data(), bytes.size(), shownAt, &comment, &fullSize);
+        known = &sharedPictures()[host];
+        known->identity = identity;
+        known->fullSize = fullSize;
+        known->comment = std::move(comment);
+        known->trusted = settledWhenRead;
+        if (!known->trusted)
+            known->bytes = std::move(bytes);
+        known->variants.push_back({chooseEighths(fullSize.width(), fullSize.height(), shownAt), pixels, ++useCounter});
+        return *known;
+    }
+    QImage pixels = decodeOrThrow(bytes.data(), bytes.size(), shownAt, nullptr, nullptr);
+    known->variants.push_back(
+        {chooseEighths(known->fullSize.width(), known->fullSize.height(), shownAt), pixels, ++useCounter});
+    return *known;
+}
+
 struct OpenFile {
     int fd = -1;
     ~OpenFile()
@@ -401,35 +429,24 @@ const QImage& JpegImage::Picture() const
 QImage JpegImage::DecodeDeferred(const Pending& pending)
 {
     auto& table = sharedPictures();
-    auto known = table.find(pending.host);
+    const auto known = table.find(pending.host);
+    SharedPicture* shared = nullptr;
     if (known != table.end()) {
-        SharedPicture& shared = known->second;
+        shared = &known->second;
         const bool sameVersion =
-            shared.identity == pending.identity && (shared.trusted || shared.bytes == pending.bytes);
+            shared->identity == pending.identity && (shared->trusted || shared->bytes == pending.bytes);
         if (!sameVersion) {
             // The file changed after the load: its new pixels are not what
             // this load checked, so nothing is shared with them.
             return decodeOrThrow(pending.bytes.data(), pending.bytes.size(), pending.shownAt, nullptr, nullptr);
         }
-        if (SharedPicture::Variant* v = variantFor(shared, pending.shownAt))
+        if (SharedPicture::Variant* v = variantFor(*shared, pending.shownAt))
             return v->pixels;
-        QImage pixels = decodeOrThrow(pending.bytes.data(), pending.bytes.size(), pending.shownAt, nullptr, nullptr);
-        shared.variants.push_back({chooseEighths(shared.fullSize.width(), shared.fullSize.height(), pending.shownAt),
-                                   pixels, ++useCounter});
-        releaseUnused(KeptUnusedBytes);
-        return pixels;
     }
-    std::string comment;
-    QSize fullSize;
-    QImage pixels = decodeOrThrow(pending.bytes.data(), pending.bytes.size(), pending.shownAt, &comment, &fullSize);
-    SharedPicture& shared = table[pending.host];
-    shared.identity = pending.identity;
-    shared.fullSize = fullSize;
-    shared.comment = std::move(comment);
-    shared.trusted = pending.settledWhenRead;
-    if (!shared.trusted)
-        shared.bytes = pending.bytes;
-    shared.variants.push_back({chooseEighths(fullSize.width(), fullSize.height(), pending.shownAt), pixels, ++useCounter});
+    const QImage pixels = decodeIntoTable(pending.host, shared, pending.identity, pending.settledWhenRead,
+                                          pending.bytes, pending.shownAt)
+                              .variants.back()
+                              .pixels;
     releaseUnused(KeptUnusedBytes);
     return pixels;
 }
@@ -509,30 +526,13 @@ void JpegImage::LoadFromFile(const std::string& programPath, QSize shownAt, Deco
         pending_ = std::make_shared<const Pending>(Pending{host, identity, settledWhenRead, std::move(bytes), shownAt});
         return;
     }
-    if (known == table.end()) {
-        std::string comment;
-        QSize fullSize;
-        QImage pixels = decodeOrThrow(bytes.data(), bytes.size(), shownAt, &comment, &fullSize);
-        SharedPicture& shared = table[host];
-        shared.identity = identity;
-        shared.fullSize = fullSize;
-        shared.comment = std::move(comment);
-        shared.trusted = settledWhenRead;
-        if (!shared.trusted)
-            shared.bytes = std::move(bytes);
-        shared.variants.push_back({chooseEighths(fullSize.width(), fullSize.height(), shownAt), pixels, ++useCounter});
-        take(shared, shared.variants.back());
-    } else {
-        SharedPicture& shared = known->second;
-        if (SharedPicture::Variant* v = variantFor(shared, shownAt)) {
-            take(shared, *v);
-        } else {
-            QImage pixels = decodeOrThrow(bytes.data(), bytes.size(), shownAt, nullptr, nullptr);
-            shared.variants.push_back(
-                {chooseEighths(shared.fullSize.width(), shared.fullSize.height(), shownAt), pixels, ++useCounter});
-            take(shared, shared.variants.back());
-        }
+    SharedPicture* shared = known != table.end() ? &known->second : nullptr;
+    SharedPicture::Variant* variant = shared ? variantFor(*shared, shownAt) : nullptr;
+    if (!variant) {
+        shared = &decodeIntoTable(host, shared, identity, settledWhenRead, std::move(bytes), shownAt);
+        variant = &shared->variants.back();
     }
+    take(*shared, *variant);
     releaseUnused(KeptUnusedBytes);
 }
 

@@ -12,7 +12,6 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-
 namespace platform {
 
 class PictureButtonWidget : public QPushButton {

@@ -49,7 +49,7 @@ THelp::THelp() : Form("Korvan-Memo Hilfe", platform::Frame::Dialog)
     Help->SetLeft(345);
     Help->SetTop(92);
     // Checked now, decoded when the player first opens the window.
-    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, true);
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, platform::JpegImage::Decoding::WhenShown);
     lbl_Text.SetCaption(HelpText);
 }
 

@@ -20,7 +20,7 @@ TInfo::TInfo() : Form("Korvan-Memo Info")
     Info->SetLeft(417);
     Info->SetTop(256);
     // Checked now, decoded when the player first opens the window.
-    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, true);
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, platform::JpegImage::Decoding::WhenShown);
 }
 
 void TInfo::DefineWindow()
