@@ -7,6 +7,7 @@
 #include "platform/ScreenFit.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -72,6 +73,9 @@ void startWindowSystem(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     startWindowSystem(argc, argv);
+    // One name for the desktop to match the windows with the menu entry and
+    // its icon: the app id on Wayland, the window class on X.
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.example.korvan_memo"));
 
     // The largest window is the hard game with a full tray: outer 875 × 785
     // at (100, 0). On a screen too small for it every window is shown

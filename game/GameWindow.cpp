@@ -41,6 +41,9 @@ void TGame::DefineWindow()
     Schwer.OnClick(Bind(this, &TGame::SchwerClick));
     help.OnClick(Bind(this, &TGame::helpClick));
     about.OnClick(Bind(this, &TGame::aboutClick));
+    game.SetShortcut("Ctrl+N");
+    end.SetShortcut("Ctrl+Q");
+    help.SetShortcut("F1");
 
     img_BackRight.SetStretch(true);
     img_BackGame.SetStretch(false);

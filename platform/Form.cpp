@@ -7,12 +7,16 @@
 #include "ScreenFit.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMoveEvent>
 #include <QMenuBar>
 #include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cmath>
 
@@ -55,6 +59,29 @@ private:
     Form* form_;
 };
 
+namespace {
+
+// On Wayland the compositor places every window, and the program cannot
+// move one.
+bool compositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// On X the window class is what a dock matches against the desktop entry's
+// StartupWMClass: the desktop entry's name, as the app id on Wayland.
+void nameWindowClass(QWidget* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
+    if (!x11 || !x11->display() || id.isEmpty())
+        return;
+    const QByteArray instance = QCoreApplication::applicationFilePath().section('/', -1).toLocal8Bit();
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(instance.constData());
+    hint.res_class = const_cast<char*>(id.constData());
+    XSetClassHint(x11->display(), static_cast<::Window>(window->winId()), &hint);
+}
+
+}  // namespace
+
 Form::Form(const std::string& caption, Frame)
     : caption_(caption), window_(new FormWindow(this)), client_(new QWidget(window_))
 {
@@ -93,10 +120,18 @@ void Form::applyGeometry()
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     const int shownWidth = Scaled(clientWidth_);
     const int shownHeight = Scaled(clientHeight_);
+    const int formerHeight = window_->height();
     if (menuBar_)
         menuBar_->setGeometry(0, 0, shownWidth, menuHeight);
     client_->setGeometry(0, menuHeight, shownWidth, shownHeight);
     window_->setFixedSize(shownWidth, shownHeight + menuHeight);
+    // A window that grows downward from where the compositor put it can
+    // reach below the screen, and the program cannot move it up. Shown
+    // anew, it is placed anew, at its new size, so that it fits.
+    if (shownHeight + menuHeight > formerHeight && window_->isVisible() && compositorPlaces()) {
+        Hide();
+        Show();
+    }
 }
 
 void Form::SetClientSize(int width, int height)
@@ -162,9 +197,23 @@ void Form::SetColor(Color color)
 
 void Form::Show()
 {
-    if (window_->isVisible())
-        return;
+    if (window_->isVisible()) {
+        // The player asks for a window that is open but may lie behind
+        // others: it comes to the front where it is, as it is. A Wayland
+        // client cannot raise its window, and an activation the compositor
+        // grants moves the keyboard but may leave the window behind (sway):
+        // there it is shown anew, which every compositor puts in front with
+        // the keyboard, at the place it gives a window of that size.
+        if (compositorPlaces()) {
+            Hide();
+        } else {
+            window_->raise();
+            window_->activateWindow();
+            return;
+        }
+    }
     moveWindow();
+    nameWindowClass(window_);
     window_->show();
     // A hidden form gave its picture back: the whole window is drawn anew
     // before the window system first asks for it.

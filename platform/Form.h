@@ -58,7 +58,8 @@ public:
     void SetColor(Color color);
     std::string Caption() const { return caption_; }
 
-    // Shows the form where it was; showing a visible form changes nothing.
+    // Shows the form where it was; a form already shown comes to the front
+    // and gets the keyboard, and stays where and as it is.
     void Show();
     void Hide();
     bool Visible() const;

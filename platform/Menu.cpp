@@ -5,6 +5,7 @@
 #include "Form.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -38,6 +39,11 @@ void MenuItem::SetChecked(bool checked)
     if (!action_->isCheckable())
         action_->setCheckable(true);
     action_->setChecked(checked);
+}
+
+void MenuItem::SetShortcut(const std::string& keys)
+{
+    action_->setShortcut(QKeySequence(QString::fromStdString(keys), QKeySequence::PortableText));
 }
 
 void MenuItem::OnClick(Handler handler) { onClick_ = std::move(handler); }

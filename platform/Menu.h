@@ -32,6 +32,9 @@ public:
 
     std::string Caption() const;
     void SetChecked(bool checked);
+    // A key that chooses the item from anywhere in its window, shown beside
+    // its caption ("Ctrl+N", "F1").
+    void SetShortcut(const std::string& keys);
     bool Checked() const { return checked_; }
 
     void OnClick(Handler handler);

@@ -22,6 +22,15 @@ namespace {
 // measure it: title bars of common desktops are 30 to 45 pixels high.
 constexpr int FrameAllowanceHeight = 48;
 constexpr int FrameAllowanceWidth = 8;
+// Where the window system does not tell the free area (Wayland: the output
+// is reported whole), room for a desktop's panel, top or bottom: the common
+// ones are 24 to 44 pixels high.
+constexpr int PanelAllowance = 48;
+
+// Whether the compositor places the windows and hides the panels from the
+// program (Wayland). Then the windows' designed places mean nothing: a
+// window may land anywhere, and grows from there.
+bool compositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // Whether a window manager will draw frames around the windows. On a bare X
 // server a window is exactly its own area; a compositor on Wayland, or
@@ -120,13 +129,19 @@ double FitLargestWindow(const WindowExtent& largest)
         ScreenRoom room;
         room.width = free.width();
         room.height = free.height();
+        WindowExtent window = largest;
+        if (compositorPlaces()) {
+            room.height -= PanelAllowance;
+            window.left = 0;
+            window.top = 0;
+        }
         // A menu line is its font's line plus the menu's own margins.
         room.menuHeight = QFontMetrics(QApplication::font()).height() + 8;
         if (framesDrawn()) {
             room.frameWidth = FrameAllowanceWidth;
             room.frameHeight = FrameAllowanceHeight;
         }
-        factor = FitFactor(largest, room);
+        factor = FitFactor(window, room);
     }
     if (factor >= 1.0)
         return 1.0;

@@ -32,7 +32,9 @@ struct ScreenRoom {
 double FitFactor(const WindowExtent& largest, const ScreenRoom& room);
 
 // Looks at the primary screen and, when the largest window does not fit,
-// shows every window at the factor that makes it fit. A scale the player
+// shows every window at the factor that makes it fit. Where the compositor
+// places the windows and keeps the panels to itself (Wayland), the window
+// is taken at the screen's top-left corner and room is left for a panel. A scale the player
 // set for Qt wins: QT_SCALE_FACTOR below 1 is taken over as this factor
 // (Qt's own scaling draws widgets wrongly below 1), any other value or
 // QT_SCREEN_SCALE_FACTORS leaves the choice to Qt. Call once, after the

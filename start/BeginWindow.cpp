@@ -36,6 +36,7 @@ void TBegin::DefineWindow()
     schwer.OnClick(Bind(this, &TBegin::schwerClick));
     help.OnClick(Bind(this, &TBegin::helpClick));
     about.OnClick(Bind(this, &TBegin::aboutClick));
+    help.SetShortcut("F1");
 
     Image1.SetBounds(0, 0, 400, 300);
     Image1.SetStretch(true);

@@ -19,7 +19,8 @@ packages=(
   pipewire pipewire-bin pipewire-alsa wireplumber
   libx11-dev libxtst-dev
   mutter kwin-x11 kwin-style-breeze weston qt6-wayland
-  dpkg-dev desktop-file-utils appstream librsvg2-bin
+  dpkg-dev desktop-file-utils appstream librsvg2-bin lintian
+  sway grim wtype libwayland-dev
 )
 
 install_missing() {

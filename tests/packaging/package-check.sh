@@ -5,6 +5,7 @@
 #   package-check.sh control  SCRATCH SOURCE_DIR        name, version, dependencies
 #   package-check.sh metadata SCRATCH SOURCE_DIR        desktop entry and metainfo
 #   package-check.sh launch   SCRATCH SOURCE_DIR        start it under Xvfb
+#   package-check.sh lintian  SCRATCH SOURCE_DIR        Debian's package checker
 # Every step after build works on SCRATCH/root, the unpacked package.
 set -euo pipefail
 
@@ -59,7 +60,7 @@ contents() {
     local expected actual
     expected=$(
         {
-            echo usr/bin/korvan-memo
+            echo usr/games/korvan-memo
             echo usr/lib/korvan-memo/korvan-memo
             echo usr/share/applications/$app_id.desktop
             echo usr/share/metainfo/$app_id.metainfo.xml
@@ -80,9 +81,9 @@ contents() {
     [ "$(cd "$source/Data" && find . -type f | wc -l)" -eq 23 ] || fail "the source Data/ does not hold the 23 data files"
     diff -r "$source/Data" "$root/usr/share/korvan-memo/Data" >&2 || fail "packaged Data/ differs from the source"
 
-    [ -x "$root/usr/bin/korvan-memo" ] || fail "launcher is not executable"
-    head -n1 "$root/usr/bin/korvan-memo" | grep -qx '#!/bin/sh' || fail "launcher is not a /bin/sh script"
-    sh -n "$root/usr/bin/korvan-memo" || fail "launcher has a syntax error"
+    [ -x "$root/usr/games/korvan-memo" ] || fail "launcher is not executable"
+    head -n1 "$root/usr/games/korvan-memo" | grep -qx '#!/bin/sh' || fail "launcher is not a /bin/sh script"
+    sh -n "$root/usr/games/korvan-memo" || fail "launcher has a syntax error"
     [ -x "$root/usr/lib/korvan-memo/korvan-memo" ] || fail "program is not executable"
     head -c4 "$root/usr/lib/korvan-memo/korvan-memo" | grep -q 'ELF' || fail "program is not an ELF file"
     if readelf -S "$root/usr/lib/korvan-memo/korvan-memo" | grep -q '\.debug_info'; then
@@ -197,7 +198,7 @@ Exec|korvan-memo
 Icon|korvan-memo
 EOF
     grep -q '^Comment=..*' "$desktop" || fail "desktop entry has no comment"
-    [ -x "$root/usr/bin/korvan-memo" ] || fail "Exec=korvan-memo does not name the installed launcher"
+    [ -x "$root/usr/games/korvan-memo" ] || fail "Exec=korvan-memo does not name the installed launcher"
     [ -f "$root/usr/share/icons/hicolor/256x256/apps/korvan-memo.png" ] || fail "Icon=korvan-memo names no installed icon"
     grep -q "<id>$app_id</id>" "$metainfo" || fail "metainfo id is not $app_id"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
@@ -224,7 +225,7 @@ launch() {
     local run=$scratch/launch
     rm -rf "$run"
     mkdir -p "$run/home" "$run/links" "$run/elsewhere"
-    ln -s "$root/usr/bin/korvan-memo" "$run/links/korvan-memo"
+    ln -s "$root/usr/games/korvan-memo" "$run/links/korvan-memo"
 
     # Both processes are ended on the way out, and each also carries a time
     # limit of its own, so that nothing outlives a test that is killed.
@@ -298,11 +299,31 @@ launch() {
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended after showing its window"
 }
 
+# ---------------------------------------------------------------- lintian
+# Catches: what a Debian maintainer's checker rejects or warns about: a
+# game's command outside /usr/games, a program built without hardening
+# (stack protector, fortified calls, immediate binding), a malformed
+# control file, copyright file or manual page. Remarks that are only
+# information are printed, not failed on.
+lintian_check() {
+    local deb
+    deb=$(deb_file)
+    # lintian refuses nothing as root, but keeps its own files in HOME.
+    local out status=0
+    out=$(HOME="$scratch" lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" 2>&1) || status=$?
+    echo "$out"
+    [ "$status" -eq 0 ] || fail "lintian reports errors or warnings (exit $status)"
+    if grep -E '^[EW]: ' <<<"$out"; then
+        fail "lintian reports errors or warnings"
+    fi
+}
+
 case "$step" in
     build) build "$3" "$4" ;;
     contents) contents "$3" ;;
     control) control ;;
     metadata) metadata ;;
     launch) launch "$3" ;;
+    lintian) lintian_check ;;
     *) fail "unknown step $step" ;;
 esac
