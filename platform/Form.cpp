@@ -78,6 +78,36 @@ void nameWindowClass(QWidget* window)
     hint.res_name = const_cast<char*>(instance.constData());
     hint.res_class = const_cast<char*>(id.constData());
     XSetClassHint(x11->display(), static_cast<::Window>(window->winId()), &hint);
+    XFlush(x11->display());
+}
+
+// Every window of the program gets that class as X creates it: the forms,
+// and also the menus and message boxes Qt makes, so that they are known as
+// the same program's.
+class WindowClassNamer : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::WinIdChange && object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            if (widget->isWindow() && widget->internalWinId())
+                nameWindowClass(widget);
+        }
+        return false;
+    }
+};
+
+void nameWindowsOnce()
+{
+    static const bool named = [] {
+        if (qApp)
+            qApp->installEventFilter(new WindowClassNamer(qApp));
+        return true;
+    }();
+    (void)named;
 }
 
 }  // namespace
@@ -89,6 +119,7 @@ Form::Form(const std::string& caption, Frame)
     // a dialog window would be made transient for the program, and window
     // managers then keep it above the other windows. Each form stacks as the
     // player clicks and has its own task bar entry.
+    nameWindowsOnce();
     window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window_->setWindowTitle(QString::fromStdString(caption));
     window_->setAttribute(Qt::WA_QuitOnClose, false);
@@ -213,7 +244,6 @@ void Form::Show()
         }
     }
     moveWindow();
-    nameWindowClass(window_);
     window_->show();
     // A hidden form gave its picture back: the whole window is drawn anew
     // before the window system first asks for it.

@@ -195,6 +195,29 @@ TEST_P(WindowManagerTest, SideWindowsOpenInFrontAndGoBehindTheBoardWhenItIsClick
     ExpectCleanExit("after Spiel > Beenden");
 }
 
+// Catches: a side window the board has buried that stays behind when the
+// player chooses its menu item again, and one that moves when it comes
+// forward.
+TEST_P(WindowManagerTest, BuriedSideWindowComesForwardByItsMenuItemWhereItWas)
+{
+    Launch();
+    const TopLevel game = PressStart(WaitForStartWindow());
+    Board board = FindBoard(game, true);
+    // Under the status line's left end, outside every side window.
+    const QPoint onGame(board.client.x() + board.Shown(20), board.client.y() + board.Shown(505));
+    for (const Side& s : sides) {
+        SCOPED_TRACE(s.name);
+        const TopLevel w = OpenSide(game, s);
+        Desk().Click(onGame);
+        if (!Poll(3s, [&] { return OnTop(game.id); }))
+            Fail(std::string("expected the game window in front of ") + s.name + " after a click on it");
+        ChooseMenu(game, s.title, s.item, s.items, std::string(s.what) + " again, while it lies behind the game window");
+        if (!Poll(3s, [&] { return Desk().InFront(w.id); }))
+            Fail(std::string("expected ") + s.name + " in front and active after " + s.what + " again");
+        EXPECT_TRUE(At(Current(w.id), s.corner, s.size)) << s.name << " is " << PlaceText(Current(w.id));
+    }
+}
+
 // Catches: a side window moved by the player that opens again at its
 // designed place, or off by the frame's size (a frame corner taken for the
 // client's or the other way round).
