@@ -83,8 +83,12 @@ protected:
         });
         if (!ok)
             Fail("expected " + what + " (\"" + title + "\") to show; windows:" + Describe());
-        // Let it draw.
+        // Let it draw, and take its place once the compositor has settled
+        // it.
         std::this_thread::sleep_for(300ms);
+        for (const auto& w : S().Windows())
+            if (w.title == title && w.rect.width() > 0 && (!also || also(w)))
+                return w;
         return *found;
     }
 
@@ -101,19 +105,31 @@ protected:
 
     [[noreturn]] void Fail(const std::string& what)
     {
-        const std::string shot = S().Keep("sway-failure-" + std::to_string(++failures_));
+        const std::string shot = S().Keep(std::string("sway-failure-")
+                                          + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-"
+                                          + std::to_string(++failures_));
         throw std::runtime_error(what + "\n(screenshot " + shot + ")");
     }
 
-    // The menu line's height: the light bar at the top of the window.
+    // The menu line's height: the light bar at the top of the window, once
+    // the window shows it (a window just mapped may not be drawn yet).
     int MenuHeight(const SwayWindow& w)
     {
-        const QImage shot = S().Shot();
-        const int bar = qGray(shot.pixel(w.rect.x() + 2, w.rect.y() + 2));
-        int y = w.rect.y() + 2;
-        while (y < w.rect.bottom() && std::abs(qGray(shot.pixel(w.rect.x() + 2, y)) - bar) < 30)
-            ++y;
-        return y - w.rect.y();
+        int height = 0, barGray = 0;
+        const bool drawn = Poll(5s, [&] {
+            const QImage shot = S().Shot();
+            const int bar = qGray(shot.pixel(w.rect.x() + 2, w.rect.y() + 2));
+            int y = w.rect.y() + 2;
+            while (y < w.rect.bottom() && std::abs(qGray(shot.pixel(w.rect.x() + 2, y)) - bar) < 30)
+                ++y;
+            height = y - w.rect.y();
+            barGray = bar;
+            return bar > 180 && height >= 12 && height <= 40;
+        });
+        if (!drawn)
+            Fail("expected a menu bar at the top of \"" + w.title + "\" " + Text(w.rect) + "; measured "
+                 + std::to_string(height) + " px of grey " + std::to_string(barGray));
+        return height;
     }
 
     // Opens menu `title` of the window's bar and clicks `item` of its
