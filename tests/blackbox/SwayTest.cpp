@@ -363,7 +363,8 @@ TEST_F(SwayTest, PlaysAWholeEasyGameAndBringsABuriedSideWindowForward)
     Open("1366x768");
     S_width_ = 1366;
     S_height_ = 768;
-    S().Keep("sway-start");
+    WaitFor(GameTitle, "the start window");
+    std::cout << "screenshot: " << S().Keep("sway-start") << std::endl;
     SwayWindow game = StartGame();
 
     ChooseMenu(game, 2, 1, 2, "\"?\" > \"Info\"");
