@@ -46,6 +46,15 @@ bool Poll(std::chrono::milliseconds bound, const std::function<bool()>& done)
     }
 }
 
+// A test's name as part of a file name.
+std::string safe(std::string name)
+{
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return name;
+}
+
 int shown(double scale, int layout) { return static_cast<int>(std::lround(layout * scale)); }
 
 // The desktop entry's name: what the app id must be.
@@ -106,17 +115,22 @@ protected:
     [[noreturn]] void Fail(const std::string& what)
     {
         const std::string shot = S().Keep(std::string("sway-failure-")
-                                          + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-"
+                                          + safe(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
                                           + std::to_string(++failures_));
         throw std::runtime_error(what + "\n(screenshot " + shot + ")");
     }
 
     // The menu line's height: the light bar at the top of the window, once
     // the window shows it (a window just mapped may not be drawn yet).
-    int MenuHeight(const SwayWindow& w)
+    int MenuHeight(const SwayWindow& window)
     {
         int height = 0, barGray = 0;
+        SwayWindow w = window;
         const bool drawn = Poll(5s, [&] {
+            // Where the compositor has it now: a window that was just placed
+            // anew may still be reported at its former place.
+            if (const auto now = S().Window(window.title))
+                w = *now;
             const QImage shot = S().Shot();
             const int bar = qGray(shot.pixel(w.rect.x() + 2, w.rect.y() + 2));
             int y = w.rect.y() + 2;
@@ -220,7 +234,9 @@ protected:
 
     std::vector<QRect> Cells(const SwayWindow& game, int grid)
     {
-        const QPoint client = game.rect.topLeft() + QPoint(0, MenuHeight(game));
+        const int menu = MenuHeight(game);
+        const SwayWindow now = S().Window(game.title).value_or(game);
+        const QPoint client = now.rect.topLeft() + QPoint(0, menu);
         std::vector<QRect> cells;
         for (int i = 0; i < grid * grid; ++i) {
             const int x = 10 + 117 * (i % grid), y = 10 + 117 * (i / grid);
@@ -439,10 +455,14 @@ TEST_P(SwaySmallOutputTest, EasyThenHardKeepsTheWholeWindowOnTheScreen)
     });
     if (!hard || std::abs(hard->rect.width() - shown(scale_, HardClientWidth)) > 1)
         Fail("expected the hard game window;" + Describe());
+    // Drawn where the compositor put it, then judged there.
+    const int menu = MenuHeight(*hard);
+    hard = S().Window(GameTitle);
+    ASSERT_TRUE(hard);
     if (!OnScreen(*hard))
         Fail("expected the whole hard game window, title bar included, on the " + std::string(GetParam())
              + " output; its frame is " + Text(hard->frame));
-    EXPECT_NEAR(hard->rect.height() - MenuHeight(*hard), shown(scale_, HardClientHeight), 1);
+    EXPECT_NEAR(hard->rect.height() - menu, shown(scale_, HardClientHeight), 1);
     ExpectBacks(Cells(*hard, 6), "the hard board");
     std::cout << "screenshot: " << S().Keep(std::string("sway-hard-") + GetParam()) << std::endl;
 }
