@@ -118,7 +118,9 @@ Form::Form(const std::string& caption, Frame)
     // Every form is an ordinary top-level window, the dialog frame included:
     // a dialog window would be made transient for the program, and window
     // managers then keep it above the other windows. Each form stacks as the
-    // player clicks and has its own task bar entry.
+    // player clicks and has its own task bar entry. On Wayland likewise no
+    // side window is given the game window as its parent: Mutter would keep
+    // it above the game window even after a click on the board.
     nameWindowsOnce();
     window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window_->setWindowTitle(QString::fromStdString(caption));
