@@ -9,6 +9,7 @@
 
 #include <QCache>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -73,10 +74,22 @@ QImage decodeOrThrow(const unsigned char* data, size_t size, QSize shownAt, std:
 
 using Bytes = std::vector<unsigned char>;
 
+// The key of a content in the table: its length and its first and last
+// bytes, which is cheap to take. Contents that share a key are told apart by
+// comparing them whole (sharedFor), so the key decides only where to look.
 quint64 keyOf(const Bytes& bytes)
 {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    constexpr size_t Sample = 256;
+    const auto part = [&bytes](size_t from, size_t length) {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, length);
+    };
+    const size_t head = std::min(bytes.size(), Sample);
+    const size_t tail = std::min(bytes.size() - head, Sample);
+    const std::hash<std::string_view> hash;
+    quint64 key = bytes.size();
+    key = key * 0x9E3779B97F4A7C15ULL ^ hash(part(0, head));
+    key = key * 0x9E3779B97F4A7C15ULL ^ hash(part(bytes.size() - tail, tail));
+    return key;
 }
 
 // The pixels decoded from one content, at each size asked for so far. The
@@ -181,11 +194,14 @@ Bytes readFile(const std::string& programPath)
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         throw cannotOpen(errno);
-    Bytes bytes;
-    bytes.reserve(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
-    unsigned char block[64 * 1024];
+    // Read straight into the buffer, sized by the file's length and grown
+    // should the file grow while it is read.
+    Bytes bytes(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 64 * 1024);
+    size_t have = 0;
     for (;;) {
-        const ssize_t got = ::read(file.fd, block, sizeof block);
+        if (have == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(file.fd, bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -193,8 +209,9 @@ Bytes readFile(const std::string& programPath)
         }
         if (got == 0)
             break;
-        bytes.insert(bytes.end(), block, block + got);
+        have += static_cast<size_t>(got);
     }
+    bytes.resize(have);
     return bytes;
 }
 
