@@ -1,6 +1,7 @@
-// The error box of a failing card opens before any key typed after that
-// card acts: keys typed while a long click sound holds the game reach it in
-// order, and once one of them fails, the rest meet the modal box.
+// The error box of a failing card opens before any key or click that came
+// after that card acts: input given while a long click sound holds the game
+// reaches it in order, and once one of them fails, the rest meet the modal
+// box.
 #include "BlackBox.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ std::string faceFile(int pair)
 
 }  // namespace
 
-class BoxBeforeKeys : public BlackBoxTest {
+class LearntBoard : public BlackBoxTest {
 protected:
     // Turns the card in the focus frame by Space and returns its pair.
     int SpaceShows(const Board& board, int cell)
@@ -72,13 +73,17 @@ protected:
     }
 };
 
-// Catches keys acted on between a failing card and its error box: Space on
-// the first card (its click sound lasts 0.8 s), then Right, Space, Right,
-// Space typed during that sound. The second card's face is missing: its box
-// must open before the last Right and Space act, so the third card stays
-// face down, beneath the box and after it.
-TEST_F(BoxBeforeKeys, KeysTypedBeforeAFailingCardsBoxDoNotActBeforeIt)
+// Catches input acted on between a failing card and its error box: the
+// first card turned (its click sound lasts 0.8 s), then during that sound,
+// by keys Right, Space, Right, Space, or by mouse clicks on the second and
+// third card. The second card's face is missing: its box must open before
+// the last key or click acts, so the third card stays face down, beneath
+// the box and after it.
+class BoxBeforeInput : public LearntBoard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BoxBeforeInput, InputGivenBeforeAFailingCardsBoxDoesNotActBeforeIt)
 {
+    const bool mouse = GetParam();
     GameProcess::Options o;
     // A device that takes the sound; the program itself waits as long as
     // the sound lasts.
@@ -118,19 +123,27 @@ TEST_F(BoxBeforeKeys, KeysTypedBeforeAFailingCardsBoxDoNotActBeforeIt)
     writeTone(Game().WorkDir() / "Data/Sound/Click.wav", 0.8);
     fs::remove(Game().WorkDir() / faceFile(pairs[1]));
 
-    Desk().Key("space");
+    if (mouse)
+        Desk().Click(board.cells[0].center());
+    else
+        Desk().Key("space");
     if (!Poll(3s, [&] { return Look(board.cells[0]).kind == Looks::Seen::Face; }))
-        Fail("expected the first card to turn on Space");
+        Fail("expected the first card to turn");
     // The sound holds the game for 0.8 s from here on.
-    for (const char* key : {"Right", "space", "Right", "space"})
-        Desk().Key(key);
+    if (mouse) {
+        Desk().Click(board.cells[1].center());
+        Desk().Click(board.cells[2].center());
+    } else {
+        for (const char* key : {"Right", "space", "Right", "space"})
+            Desk().Key(key);
+    }
 
     const TopLevel box = WaitForWindow("Korvan-Memo", 10s, [&](const TopLevel& t) { return t.id != game.id; },
                                        "the error box of the missing face");
     auto thirdStaysDown = [&](const std::string& when) {
         const auto seen = Look(board.cells[2]);
         if (seen.kind != Looks::Seen::Back)
-            Fail("the third card acted on a key typed before the error box, " + when + ": it shows " + seen.Text());
+            Fail("the third card acted on input given before the error box, " + when + ": it shows " + seen.Text());
         const auto second = Look(board.cells[1]);
         if (second.kind != Looks::Seen::Back)
             Fail("the card with the missing face shows " + second.Text() + " " + when);
@@ -152,3 +165,6 @@ TEST_F(BoxBeforeKeys, KeysTypedBeforeAFailingCardsBoxDoNotActBeforeIt)
     ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
     ExpectCleanExit("after Spiel > Beenden");
 }
+
+INSTANTIATE_TEST_SUITE_P(ByKeysAndByMouse, BoxBeforeInput, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mouse" : "Keys"; });
