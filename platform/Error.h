@@ -24,9 +24,10 @@ std::string ErrorBoxText(const std::string& message);
 // with the application title; tests replace it to capture the text.
 using ErrorReporter = std::function<void(const std::string& message)>;
 void SetErrorReporter(ErrorReporter reporter);  // empty: back to the error box
-// Shows the error box now and returns once it is confirmed; when a box is
-// already open (a failure of a timer beneath it), this one follows once that
-// is confirmed. Every failure gets its box, one at a time, in order.
+// Shows the error box now and returns once it is confirmed. When a box is
+// already open (this is a failure of a timer beneath it), it returns at once
+// and this box follows once that one is confirmed: every failure gets its
+// box, one at a time, in order.
 void ReportError(const std::string& message);
 
 // Runs one event handler. A failure that leaves it is reported and goes no
