@@ -11,8 +11,8 @@ class Picture;
 
 // Loads the file into the window unit's decoder, decoded no larger than the
 // control can show it, then hands the picture to the control, which keeps it
-// as its own. Every load looks at the file again; unchanged pixels are
-// shared rather than decoded anew.
+// as its own. Every load reads the file anew; pixels decoded from the very
+// same bytes are shared rather than decoded again.
 //
 // A window that is seldom opened lets the decoding wait for its first
 // showing: the file is still read and checked now.

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -96,10 +97,18 @@ public:
         return QAccessibleWidget::actionNames();
     }
 
+    // A press from the accessibility bus obeys what a click obeys: it acts
+    // only on a window that is shown and not beneath a modal box.
     void doAction(const QString& action) override
     {
         if (action == pressAction() && pressable()) {
-            static_cast<Picture*>(controlOf(object()))->Click();
+            if (!reachable(widget()))
+                return;
+            Control* c = controlOf(object());
+            if (auto* picture = dynamic_cast<Picture*>(c))
+                picture->Click();
+            else if (auto* button = dynamic_cast<PictureButton*>(c))
+                button->Click();
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -109,7 +118,17 @@ private:
     bool pressable() const
     {
         const Control* c = controlOf(object());
-        return dynamic_cast<const Picture*>(c) && c->CurrentReading().role == Role::Button;
+        return (dynamic_cast<const Picture*>(c) || dynamic_cast<const PictureButton*>(c)) &&
+               c->CurrentReading().role == Role::Button;
+    }
+
+    // Whether a click could reach the widget now.
+    static bool reachable(const QWidget* w)
+    {
+        if (!w->isVisible() || w->window()->isMinimized())
+            return false;
+        const QWidget* modal = QApplication::activeModalWidget();
+        return !modal || modal == w->window();
     }
 };
 
@@ -177,13 +196,8 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object)
         return new ClientAccessible(w);
     if (w->property("korvanNotice").toBool())
         return new NoticeAccessible(w);
-    if (Control* c = controlOf(w)) {
-        // Buttons keep the window system's own reading, which takes their
-        // accessible name.
-        if (dynamic_cast<PictureButton*>(c))
-            return nullptr;
+    if (controlOf(w))
         return new ControlAccessible(w);
-    }
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Accessibility.h"
 #include "ScreenFit.h"
+#include "Style.h"
 
 #include <QApplication>
 #include <QFont>
@@ -30,6 +31,7 @@ void InitializeWindowSystem(int& argc, char** argv)
     TakeOverQtScale();
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     new QApplication(argc, argv);  // lives until the process ends
+    UseProgramStyle();
     // After the application object, so that the program's own readings of
     // its controls come before the window system's.
     InstallAccessibility();

@@ -6,10 +6,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
-#include <vector>
+#include <deque>
 
 namespace platform {
 
@@ -20,68 +20,79 @@ ErrorReporter& reporter()
     return r;
 }
 
-// Messages whose box is open or about to open. The same failure again
-// before the player has confirmed its box (a broken click sound fails at
-// the card and again at the judgement) adds no second box on top.
-std::vector<std::string>& boxesUp()
+// One failure on its way to the player. `timer` is the timer whose tick
+// failed, null for anything else (a click, a key, a menu, start-up).
+struct Failure {
+    std::string message;
+    const void* timer = nullptr;
+
+    bool SameAs(const Failure& o) const { return timer && timer == o.timer && message == o.message; }
+};
+
+// The boxes go out one at a time, in the order of their failures: the box on
+// screen, and the failures that came while it was open (a timer goes on
+// beneath it) waiting for theirs.
+struct Boxes {
+    bool open = false;
+    Failure shown;
+    std::deque<Failure> waiting;
+};
+
+Boxes& boxes()
 {
-    static std::vector<std::string> up;
-    return up;
+    static Boxes b;
+    return b;
 }
 
-bool boxUpFor(const std::string& message)
-{
-    const auto& up = boxesUp();
-    return std::find(up.begin(), up.end(), message) != up.end();
-}
-
-void forgetBox(const std::string& message)
-{
-    auto& up = boxesUp();
-    const auto at = std::find(up.begin(), up.end(), message);
-    if (at != up.end())
-        up.erase(at);
-}
-
-// Whether a box is to be opened for the message; if so, it counts as up
-// from now on. A test's reporter takes every message instead, and a message
-// whose box is already up or pending gets none.
-bool boxWanted(const std::string& message)
-{
-    if (reporter()) {
-        reporter()(message);
-        return false;
-    }
-    if (boxUpFor(message))
-        return false;
-    boxesUp().push_back(message);
-    return true;
-}
-
-// Shows the box for a message that is already counted as up.
 void showErrorBox(const std::string& message)
 {
     const QString caption = QString::fromStdString(ApplicationTitle());
     QMessageBox box(QMessageBox::Critical, caption, QString::fromStdString(ErrorBoxText(message)),
                     QMessageBox::Ok);
     box.exec();
-    forgetBox(message);
 }
 
-// A failure inside an event handler. The box opens from the event loop once
-// the handler has returned, not inside it: a timer does not fire again
-// while its own handler runs, so a box opened inside the game's tick would
-// stop the clock until the player confirmed it.
-void reportFromHandler(const std::string& message)
+// Reports a failure. The box opens here and now, before the event loop
+// handles anything else: input that was already waiting reaches the windows
+// only once the modal box is up, which keeps it from them. A failure while a
+// box is open (from a timer beneath it) waits for its own box, which the
+// frame that opened the first one shows once that is confirmed. The same
+// failure again from the same timer while its box is open or waiting is that
+// box's: a tick that fails every 10 ms raises one box, not a pile.
+void report(const Failure& failure)
 {
-    if (!boxWanted(message))
-        return;
-    if (!QCoreApplication::instance()) {
-        showErrorBox(message);
+    if (reporter()) {
+        reporter()(failure.message);
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [message] { showErrorBox(message); },
-                              Qt::QueuedConnection);
+    Boxes& b = boxes();
+    if (b.open && failure.SameAs(b.shown))
+        return;
+    if (std::any_of(b.waiting.begin(), b.waiting.end(), [&](const Failure& w) { return failure.SameAs(w); }))
+        return;
+    b.waiting.push_back(failure);
+    if (b.open)
+        return;
+    while (!b.waiting.empty()) {
+        b.shown = b.waiting.front();
+        b.waiting.pop_front();
+        b.open = true;
+        showErrorBox(b.shown.message);
+        b.open = false;
+    }
+}
+
+template <class Report>
+void guard(const std::function<void()>& handler, Report&& reportFailure)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        reportFailure(e.what());
+    } catch (...) {
+        // Anything that is not an exception of ours carries no message.
+        reportFailure(std::string());
+    }
 }
 }  // namespace
 
@@ -94,22 +105,24 @@ std::string ErrorBoxText(const std::string& message)
 
 void SetErrorReporter(ErrorReporter r) { reporter() = std::move(r); }
 
-void ReportError(const std::string& message)
-{
-    if (boxWanted(message))
-        showErrorBox(message);
-}
+void ReportError(const std::string& message) { report({message, nullptr}); }
 
 void RunHandler(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        reportFromHandler(e.what());
-    } catch (...) {
-        // Anything that is not an exception of ours carries no message.
-        reportFromHandler(std::string());
-    }
+    guard(handler, [](const std::string& message) { report({message, nullptr}); });
+    SendReadingChanges();
+}
+
+void RunTimerHandler(QTimer& timer, const std::function<void()>& handler)
+{
+    guard(handler, [&timer](const std::string& message) {
+        // A timer does not fire again while its own tick runs, and the box
+        // opens inside this tick: started afresh, it fires beneath the box
+        // as before, and the game's clock keeps its seconds.
+        if (timer.isActive() && !boxes().open && !reporter())
+            timer.start();
+        report({message, &timer});
+    });
     SendReadingChanges();
 }
 

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+class QTimer;
+
 namespace platform {
 
 // Every failure of the program is thrown as an Error carrying its message.
@@ -22,15 +24,23 @@ std::string ErrorBoxText(const std::string& message);
 // with the application title; tests replace it to capture the text.
 using ErrorReporter = std::function<void(const std::string& message)>;
 void SetErrorReporter(ErrorReporter reporter);  // empty: back to the error box
-// Shows the error box now and returns once it is confirmed. A message whose
-// box is still open (or about to open) gets no second box.
+// Shows the error box now and returns once it is confirmed. When a box is
+// already open (this is a failure of a timer beneath it), it returns at once
+// and this box follows once that one is confirmed: every failure gets its
+// box, one at a time, in order.
 void ReportError(const std::string& message);
 
 // Runs one event handler. A failure that leaves it is reported and goes no
 // further: no exception ever crosses the window system's frames. Its box
-// opens once the handler has returned to the event loop, so that timers,
-// the game's clock among them, go on beneath it.
+// opens before the event loop handles anything else, so that no input waiting
+// behind the failing click or key acts before the player has seen it.
 void RunHandler(const std::function<void()>& handler);
+
+// Runs one tick of a timer, guarded as RunHandler does. The timer goes on
+// firing beneath the box its failure opens (the game's clock keeps its
+// seconds), and the same failure again from this timer while its box is
+// open or waiting is folded into that box.
+void RunTimerHandler(QTimer& timer, const std::function<void()>& handler);
 
 }  // namespace platform
 

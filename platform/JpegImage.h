@@ -1,12 +1,12 @@
 // A JPEG picture object: loads a file through libjpeg and holds the decoded
 // picture until the next load.
 //
-// Decoded pictures are shared across the process: loading a file that has
-// not changed since it was last decoded at the same size gives the same
-// pixels (implicitly shared, copy-on-write) without decoding it again. Every
-// load still opens the file and looks at it, so a file that went missing,
-// empty or broken fails at that load with the same message as without the
-// sharing.
+// Every load reads its file anew, whole. Decoded pictures are shared across
+// the process by content: a load that reads the very same bytes as an earlier
+// one (compared byte for byte) gets the same pixels (implicitly shared,
+// copy-on-write) without decoding them again. A file that went missing,
+// empty or broken, or was rewritten with another picture, fails or shows the
+// new picture at its next load, whatever its size and time stamps say.
 #pragma once
 
 #include <QImage>
@@ -25,9 +25,8 @@ public:
     // can come of it that the load did not report.
     enum class Decoding { Now, WhenShown };
 
-    // Opens the file and decodes it, or takes the pixels already decoded
-    // from it when its identity (device, inode, size, modification time) is
-    // unchanged. Throws Error with "Cannot open file "<full path>". <reason>"
+    // Reads the file and decodes it, or takes the pixels already decoded
+    // from the same bytes. Throws Error with "Cannot open file "<full path>". <reason>"
     // when the file can't be read and "JPEG error #<n>" when it is not a
     // picture that can be shown whole: a truncated stream or corrupt data
     // counts as broken, as does a picture too large even at an eighth of its
@@ -89,7 +88,7 @@ public:
     struct Pending;
     const std::shared_ptr<const Pending>& Deferred() const { return pending_; }
     // Decodes a deferred load's bytes, or takes pixels already decoded from
-    // the same version of the file.
+    // the same bytes.
     static QImage DecodeDeferred(const Pending& pending);
 
 private:

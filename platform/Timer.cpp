@@ -14,7 +14,7 @@ Timer::Timer(Form& owner) : timer_(new QTimer(owner.Client()))
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, [this] {
         if (onTimer_)
-            RunHandler(onTimer_);
+            RunTimerHandler(*timer_, onTimer_);
     });
 }
 

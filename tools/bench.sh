@@ -168,7 +168,7 @@ echo
 row "figure" "program med [min-max]" "floor med [min-max]" "ratio" "target" "verdict"
 row "----------------------------------" "--------------------------" "--------------------------" "------" "---------" "-------"
 r=$(ratio "$(col "$s_prog")" "$(col "$s_floor")")
-row "1 start-up to window mapped, ms" "$(fmt "$s_prog" 1)" "$(fmt "$s_floor" 1)" "$r" "<= 1.15" "$(verdict "$r" le 1.15)"
+row "1 start-up to window mapped, ms" "$(fmt "$s_prog" 1)" "$(fmt "$s_floor" 1)" "$r" "<= 1.05" "$(verdict "$r" le 1.05)"
 r=$(ratio "$(col "$c_prog")" "$(col "$c_floor")")
 row "  CPU used up to the map, ms" "$(fmt "$c_prog" 1)" "$(fmt "$c_floor" 1)" "$r" "(<= 1.15)" "$(verdict "$r" le 1.15)"
 r=$(ratio "$(col "$ng_e")" "$(col "$fl_e")")
@@ -204,7 +204,7 @@ row "4 paints, 3 s of ticks, events" "label $label, others $others" "outside lab
 r=$(ratio "$(col "$m_prog")" "$(col "$m_floor")")
 row "5 VmHWM, hard game played out, MB" "$(fmt "$m_prog" 1)" "$(fmt "$m_floor" 1)" "$r" "<= 1.3" "$(verdict "$r" le 1.3)"
 r=$(ratio "$(col "$m_start")" "$(col "$m_floor")")
-row "  VmHWM, start window only, MB" "$(fmt "$m_start" 1)" "$(fmt "$m_floor" 1)" "$r" "-" "-"
+row "  VmHWM, start window only, MB" "$(fmt "$m_start" 1)" "$(fmt "$m_floor" 1)" "$r" "<= 1.05" "$(verdict "$r" le 1.05)"
 g1=$(gr growth_newgame_first_ms); gN=$(gr growth_newgame_last_ms)
 row "6 NewGame hard, games 1-10, ms" "$(fmt "$g1" 2)" "" "" "" ""
 row "6 NewGame hard, last 10 games, ms" "$(fmt "$gN" 2)" "" "$(ratio "$(col "$gN")" "$(col "$g1")")" "" ""

@@ -141,31 +141,44 @@ protected:
 
 }  // namespace
 
-// Catches a second box for the same failure on top of the first: with the
-// second card's box still open the clock judges the attempt, and its click
-// fails the same way.
-TEST_F(ErrorBoxTest, TheSameFailureNeverStacksASecondBox)
+// Catches a failure that gets no box because a box with the same text is
+// up: with the second card's box still open the clock judges the attempt,
+// and its click fails the same way. That failure gets a box of its own once
+// the player has confirmed the card's, never one on top of the other.
+TEST_F(ErrorBoxTest, EveryFailureGetsItsBoxOneAtATimeInOrder)
 {
-    std::string firstText;
+    std::vector<std::string> texts;
+    auto takeBox = [&texts] {
+        texts.push_back(openBoxes().front()->text().toStdString());
+        confirmTop();
+    };
+    auto after = [](int ms) {
+        return [ms, t = std::chrono::steady_clock::time_point{}]() mutable {
+            if (t == std::chrono::steady_clock::time_point{})
+                t = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - t > std::chrono::milliseconds(ms);
+        };
+    };
     Player player({
         {"first card", {}, [this] { ClickCard(1); }, true},
-        {"the first card's box", oneBox, [&] { firstText = openBoxes().front()->text().toStdString(); confirmTop(); }},
+        {"the first card's box", oneBox, takeBox},
         {"second card", noBox, [this] { ClickCard(2); }, true},
         // The box stays open while the reveal delay passes.
         {"the second card's box", oneBox, [this] { Advance(3); }},
         {"the judgement", [] { return openCount == 0; }, {}},
-        {"a moment for a second box", [t = std::chrono::steady_clock::time_point{}]() mutable {
-             if (t == std::chrono::steady_clock::time_point{})
-                 t = std::chrono::steady_clock::now();
-             return std::chrono::steady_clock::now() - t > std::chrono::milliseconds(300);
-         }, confirmTop},
-        {"all boxes confirmed", noBox, {}},
+        {"a moment beneath the box", after(300), takeBox},
+        {"a moment after the card's box", after(100), {}},
+        {"the judgement's box", oneBox, takeBox},
+        {"no further box", after(300), {}},
     });
     std::string stuck;
     EXPECT_TRUE(player.Run(std::chrono::seconds(10), stuck)) << "stuck at: " << stuck;
-    EXPECT_FALSE(firstText.empty()) << "the broken click sound showed no error text";
-    EXPECT_EQ(player.mostBoxesAtOnce, 1u) << "a box on top of a box for the same failure";
-    EXPECT_EQ(attempts, 1.0) << "the attempt was judged while the box was open";
+    ASSERT_EQ(texts.size(), 3u) << "three failures (two cards, one judgement), three boxes";
+    EXPECT_FALSE(texts[0].empty()) << "the broken click sound showed no error text";
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(texts[2], texts[0]);
+    EXPECT_EQ(player.mostBoxesAtOnce, 1u) << "a box on top of a box";
+    EXPECT_EQ(attempts, 1.0) << "the attempt was not judged while the box was open";
     EXPECT_EQ(openCount, 0);
 }
 

@@ -1,8 +1,8 @@
-// Pictures decoded once and shared: an unchanged file gives the very same
-// pixels to every load and every control, a changed file is decoded anew,
-// and a file broken after it was shared fails its next load with the same
-// text as a file broken from the start. The loader's size limits, each just
-// inside and just outside.
+// Pictures decoded once and shared: the same bytes give the very same
+// pixels to every load and every control, a changed file is decoded anew
+// whatever its size and time stamps say, and a file broken after it was
+// shared fails its next load with the same text as a file broken from the
+// start. The loader's size limits, each just inside and just outside.
 #include "support/Program.h"
 
 #include "app/LoadPicture.h"
@@ -43,7 +43,7 @@ void writeBytes(const fs::path& file, const std::vector<unsigned char>& bytes)
 }
 
 // The file's modification time an hour back, as the shipped data files are:
-// old enough for its identity alone to vouch for its content.
+// a loader that trusted a file's time stamps would stop reading it.
 void settle(const fs::path& file)
 {
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -104,8 +104,8 @@ protected:
 };
 
 // Two decoders, and the controls they fill, hold one set of pixels: the
-// second load decoded nothing. Both for a file just written (its bytes are
-// compared) and for a settled one (its identity is enough).
+// second load decoded nothing. Both for a file just written and for one an
+// hour old.
 TEST_F(PictureSharing, AnUnchangedFileGivesTheSamePixelsToEveryLoad)
 {
     for (bool settled : {false, true}) {
@@ -124,6 +124,25 @@ TEST_F(PictureSharing, AnUnchangedFileGivesTheSamePixelsToEveryLoad)
         EXPECT_EQ(first.Image().constBits(), a.Picture().constBits());
         EXPECT_EQ(second.Image().constBits(), a.Picture().constBits());
     }
+}
+
+// Pixels go with the bytes, not with the name: a copy of a face under
+// another name shares its pixels, and a file that differs in one byte at
+// its end (after the end marker, so that it shows the same) does not.
+TEST_F(PictureSharing, PixelsAreSharedForTheSameBytesOnly)
+{
+    const std::vector<unsigned char> face = readBytes(File("Data/Pics/Produkte/06.jpg"));
+    writeBytes(File("Data/Pics/copy.jpg"), face);
+    std::vector<unsigned char> longer = face;
+    longer.push_back(0);
+    writeBytes(File("Data/Pics/longer.jpg"), longer);
+    JpegImage original, copy, other;
+    original.LoadFromFile("Data\\Pics\\Produkte\\06.jpg");
+    copy.LoadFromFile("Data\\Pics\\copy.jpg");
+    other.LoadFromFile("Data\\Pics\\longer.jpg");
+    EXPECT_EQ(copy.Picture().constBits(), original.Picture().constBits());
+    EXPECT_NE(other.Picture().constBits(), original.Picture().constBits());
+    EXPECT_EQ(other.Picture(), original.Picture());
 }
 
 // Whatever changed in the file, its next load shows the new content: a new
