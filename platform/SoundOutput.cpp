@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -71,6 +70,12 @@ Clock::duration lengthOf(const Sound& sound)
 constexpr unsigned PeriodMicroseconds = 25000;
 constexpr unsigned BufferMicroseconds = 200000;
 
+// A sound server's new stream starts a moment late and skips what was
+// written for that moment: through PulseAudio the first 8 to 10 ms of each
+// click were lost. A sixtieth of a second of silence ahead of the sound
+// keeps it whole.
+constexpr int LeadInDivisor = 60;
+
 // Asks the device for the sound's format and the latency above, and lets it
 // start as soon as the first frames arrive.
 int setFormat(snd_pcm_t* pcm, const Sound& sound)
@@ -116,11 +121,11 @@ class Device {
 public:
     ~Device() { Close(); }
 
-    // Plays the sound to its end: every frame written, then drained, which
+    // Plays the sound to its end: every frame written (after a lead-in of
+    // silence for a sound server), then drained, which
     // returns once the device (or the sound server behind it) has played
-    // the last one. `ready` is called once the device takes frames. Returns
-    // what went wrong, empty when the sound was played.
-    std::string Play(const Sound& sound, const std::function<void()>& ready)
+    // the last one. Returns what went wrong, empty when the sound was played.
+    std::string Play(const Sound& sound)
     {
         std::string trouble = open(sound);
         if (!trouble.empty())
@@ -130,16 +135,13 @@ public:
             if (err < 0)
                 return stopped(err);
         }
-        ready();
-        const snd_pcm_uframes_t frames = sound.samples.size() / static_cast<size_t>(sound.channels);
-        for (snd_pcm_uframes_t done = 0; done < frames;) {
-            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, sound.samples.data() + done * sound.channels, frames - done);
-            if (n < 0)
-                n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
-            if (n < 0)
-                return stopped(static_cast<int>(n));
-            done += static_cast<snd_pcm_uframes_t>(n);
+        if (keepOpen_) {
+            const std::vector<int16_t> silence(static_cast<size_t>(sound.sampleRate / LeadInDivisor * sound.channels));
+            if (const int err = write(silence.data(), silence.size(), sound.channels); err < 0)
+                return stopped(err);
         }
+        if (const int err = write(sound.samples.data(), sound.samples.size(), sound.channels); err < 0)
+            return stopped(err);
         const int err = snd_pcm_drain(pcm_);
         if (err < 0)
             return stopped(err);
@@ -158,6 +160,21 @@ public:
     }
 
 private:
+    // Writes every frame; blocks while the device's buffer is full.
+    int write(const int16_t* samples, size_t count, int channels)
+    {
+        const snd_pcm_uframes_t frames = count / static_cast<size_t>(channels);
+        for (snd_pcm_uframes_t done = 0; done < frames;) {
+            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples + done * channels, frames - done);
+            if (n < 0)
+                n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+            if (n < 0)
+                return static_cast<int>(n);
+            done += static_cast<snd_pcm_uframes_t>(n);
+        }
+        return 0;
+    }
+
     std::string open(const Sound& sound)
     {
         if (pcm_ && channels_ == sound.channels && rate_ == sound.sampleRate)
@@ -217,7 +234,6 @@ struct AlsaSoundOutput::Shared {
     std::condition_variable changed;
     std::optional<Sound> next;  // handed over, not yet taken
     bool busy = false;          // from the hand-over until the device thread is done with it
-    bool ready = false;         // the device took frames of the current sound
     std::string trouble;        // how the last sound failed; empty when it played
     bool quit = false;
 };
@@ -236,10 +252,7 @@ void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
         const Sound sound = std::move(*s.next);
         s.next.reset();
         lock.unlock();
-        std::string trouble = device.Play(sound, [&] {
-            const std::lock_guard guard(s.mutex);
-            s.ready = true;
-        });
+        std::string trouble = device.Play(sound);
         lock.lock();
         s.trouble = std::move(trouble);
         s.busy = false;
@@ -301,13 +314,11 @@ void AlsaSoundOutput::Play(const Sound& sound)
         return;
     shared_->next = sound;
     shared_->busy = true;
-    shared_->ready = false;
     shared_->changed.notify_all();
     if (!shared_->changed.wait_until(lock, latest, [&] { return !shared_->busy; })) {
-        const bool ready = shared_->ready;
         lock.unlock();
-        report(ready ? "the sound server does not play the sound through (no output, or it has stopped)"
-                     : "no sound server answering");
+        report("the sound device does not play the sound to its end in time (a sound server without an output, "
+               "or one that does not answer)");
         return;
     }
     const std::string trouble = shared_->trouble;

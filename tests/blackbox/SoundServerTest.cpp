@@ -159,10 +159,15 @@ TEST_P(SoundServerTest, LongClicksPlayedBackToBackComeOutWhole)
 
     Desk().Click(board_.cells[0].center());
     Desk().Click(board_.cells[1].center());
-    if (!Poll(6s, [&] { return Look(board_.cells[1]).kind == Looks::Seen::Face; }))
-        Fail("expected the second card to show its face after both clicks");
-    // The judgement plays the third click.
-    WaitUntilHeard(3, 6000, 0.001);
+    Looks::Seen first;
+    if (!Poll(6s, [&] {
+            first = Look(board_.cells[0]);
+            return first.kind == Looks::Seen::Face && Look(board_.cells[1]).kind == Looks::Seen::Face;
+        }))
+        Fail("expected both cards to show their faces after both clicks");
+    // The judgement plays the third click before it turns the cards.
+    WaitForJudgement(first.pair);
+    WaitUntilHeard(1, 6000, 0.1);
     const Samples heard = server_->StopRecording();
     ASSERT_GT(heard.rate, 0) << "no recording";
 

@@ -234,8 +234,7 @@ std::string SoundServer::AlsaConfig() const
 void SoundServer::StartRecording()
 {
     if (kind_ == Kind::PipeWire)
-        recorder_ = SpawnGroup({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", "testsink", "--latency",
-                                "10ms", "--rate", "48000", "--channels", "1", "--format", "s16", recording_.string()},
+        recorder_ = SpawnGroup({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", "testsink", "--rate", "48000", "--channels", "1", "--format", "s16", recording_.string()},
                                {"PIPEWIRE_RUNTIME_DIR=" + runtime_.string()}, scratch_ / "record.log");
     else
         recorder_ = SpawnGroup({(runtime_ / "parec").string(), "--latency-msec=10", "-d", "testsink.monitor",

@@ -55,8 +55,11 @@ public:
 
     // The ALSA configuration that makes "default" this server.
     std::string AlsaConfig() const;
-    // Records the sink's monitor from now on, at a low latency as a
-    // desktop's sound card runs; returns once the recording grows.
+    // Records the sink's monitor from now on; returns once the recording
+    // grows. PulseAudio's recorder asks for a low latency, as a desktop's
+    // sound card runs: a null sink whose only other client is a recorder
+    // at its default latency runs 2 s behind. PipeWire's keeps its default:
+    // a 10 ms graph on a busy machine drops parts of the sound.
     void StartRecording();
     // Stops the recorder, so that the file is complete, and reads it.
     Samples StopRecording();
