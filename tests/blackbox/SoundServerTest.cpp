@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -174,11 +175,12 @@ TEST_P(SoundServerTest, LongClicksPlayedBackToBackComeOutWhole)
     // Two plays that follow without a gap in the recording are one sound
     // twice as long.
     const auto sounds = Bursts(heard, 6000, 0.001);
+    std::cout << "Heard:" << BurstsText(sounds) << std::endl;
     int plays = 0;
     for (const auto& b : sounds) {
         const int n = static_cast<int>(std::lround(b.length / Seconds));
         EXPECT_GE(n, 1) << "a click cut short:" << BurstsText(sounds);
-        EXPECT_NEAR(b.length, n * Seconds, 0.015) << "a click cut short or stretched:" << BurstsText(sounds);
+        EXPECT_NEAR(b.length, n * Seconds, 0.003) << "a click cut short or stretched:" << BurstsText(sounds);
         plays += n;
     }
     EXPECT_EQ(plays, 3) << "two card clicks and the judgement; heard:" << BurstsText(sounds);
