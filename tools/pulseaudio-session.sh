@@ -18,6 +18,8 @@ dir=${1:?usage: pulseaudio-session.sh FOLDER CACHE}
 cache=${2:?usage: pulseaudio-session.sh FOLDER CACHE}
 mkdir -p "$dir" "$cache"
 chmod 700 "$dir"
+dir=$(cd "$dir" && pwd)
+cache=$(cd "$cache" && pwd)
 starter=$PPID
 
 # Downloaded and unpacked once, by one process at a time.
