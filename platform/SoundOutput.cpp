@@ -214,7 +214,7 @@ private:
     {
         Close();
         if (serverGone(err))
-            return "the sound server has gone (" + cause(err) + ")";
+            return "no sound server answering";
         return "the sound device stopped (" + cause(err) + ")";
     }
 
@@ -309,18 +309,29 @@ void AlsaSoundOutput::Play(const Sound& sound)
     const auto latest = end + MaxOverrun - std::chrono::milliseconds(20);
 
     std::unique_lock lock(shared_->mutex);
-    // The device still hangs on an earlier sound: this one stays silent.
-    if (shared_->busy)
-        return;
+    const auto free = [&] { return !shared_->busy; };
+    if (shared_->busy) {
+        // Known to hang: this sound stays silent at once.
+        if (hung_)
+            return;
+        // The sound before ran past its bound: a server slow to confirm its
+        // end comes free within this sound's time, one that hangs does not.
+        if (!shared_->changed.wait_until(lock, latest, free)) {
+            hung_ = true;
+            lock.unlock();
+            report("the sound device does not play the sound to its end in time (a sound server without an output, "
+                   "or one that does not answer)");
+            return;
+        }
+    }
+    hung_ = false;
     shared_->next = sound;
     shared_->busy = true;
     shared_->changed.notify_all();
-    if (!shared_->changed.wait_until(lock, latest, [&] { return !shared_->busy; })) {
-        lock.unlock();
-        report("the sound device does not play the sound to its end in time (a sound server without an output, "
-               "or one that does not answer)");
+    // Past the bound the play ends; the device thread goes on with the
+    // sound, and the next play tells whether it hangs.
+    if (!shared_->changed.wait_until(lock, latest, free))
         return;
-    }
     const std::string trouble = shared_->trouble;
     lock.unlock();
     if (!trouble.empty()) {

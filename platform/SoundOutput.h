@@ -38,9 +38,11 @@ void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 // whatever the device does: the device is driven from a thread of its own,
 // because a sound server that stalls (stopped, or without an output) makes
 // ALSA calls block for as long as it stalls, the opening of a stream
-// included. Past the bound the play ends; while the device thread still
-// hangs on that sound, later plays are silent and return at once, and the
-// first play after it has come free tries the device again.
+// included. Past the bound the play ends and the device thread goes on with
+// the sound. A server that is only slow to confirm the end comes free during
+// the next sound's time, which then plays; if it is still busy after that,
+// it hangs: the player is told, and later plays are silent and return at
+// once until the device thread has come free.
 //
 // A sound server's device (an external ALSA plugin) is kept open for the
 // next sound of the same format: each opening is a new connection to the
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<Shared> shared_;
     std::thread device_;
     std::set<std::string> told_;  // trouble already written to stderr
+    bool hung_ = false;           // the device thread is known to hang
 };
 
 }  // namespace platform

@@ -214,8 +214,9 @@ TEST_F(SoundDeviceTest, TheDeviceGetsEverySampleOfEveryPlay)
 // Catches a play that waits as long as the device hangs. A file device
 // whose file is a pipe nobody reads hangs in its opening, as a stalled sound
 // server's device does: each play returns within the sound's length and the
-// bound, the player is told once, the sound plays again once the device
-// answers, and a second hang is told again.
+// bound, the player is told once (when a second play finds the device still
+// hanging), the sound plays again once the device answers, and a second
+// hang is told again.
 TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
 {
     using namespace std::chrono;
@@ -244,6 +245,7 @@ TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
             played.push_back(timed(output));
             // Nobody reads it again: the next opening hangs again.
             close(reader);
+            hung.push_back(timed(output));
             hung.push_back(timed(output));
             reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
         });
