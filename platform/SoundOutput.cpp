@@ -6,6 +6,7 @@
 
 #include <locale.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -240,6 +241,14 @@ struct AlsaSoundOutput::Shared {
 
 namespace {
 
+// Device threads given up while they hang, and not yet ended. PipeWire's
+// ALSA plugin now and then misses the end of a drain on a busy machine and
+// waits for ever; a fresh thread with a fresh connection plays on. A server
+// that stalls makes every thread hang, so only a few are given up.
+std::atomic<int> givenUp{0};
+constexpr int MaxGivenUp = 3;
+constexpr auto GiveUpAfter = std::chrono::seconds(2);
+
 void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
 {
     auto& s = *shared;
@@ -262,6 +271,31 @@ void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
     device.Close();
 }
 
+// Hands a device thread over to the process: it ends by itself once its
+// device answers, or with the process.
+void release(std::shared_ptr<AlsaSoundOutput::Shared>& shared, std::thread& thread, bool givingUp)
+{
+    bool hung;
+    {
+        const std::lock_guard lock(shared->mutex);
+        shared->quit = true;
+        hung = shared->busy;
+        shared->changed.notify_all();
+    }
+    if (!hung) {
+        thread.join();
+        return;
+    }
+    if (givingUp) {
+        ++givenUp;
+        thread = std::thread([old = std::move(thread)]() mutable {
+            old.join();
+            --givenUp;
+        });
+    }
+    thread.detach();
+}
+
 }  // namespace
 
 SoundOutput& CurrentSoundOutput()
@@ -274,22 +308,8 @@ void SetSoundOutput(SoundOutput* output) { current() = output; }
 
 AlsaSoundOutput::AlsaSoundOutput() : shared_(std::make_shared<Shared>()), device_(runDevice, shared_) {}
 
-AlsaSoundOutput::~AlsaSoundOutput()
-{
-    bool hung;
-    {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->quit = true;
-        hung = shared_->busy;
-        shared_->changed.notify_all();
-    }
-    // A device thread that hangs in a stalled server can't be waited for:
-    // it ends by itself once the server answers, or with the process.
-    if (hung)
-        device_.detach();
-    else
-        device_.join();
-}
+// A device thread that hangs in a stalled server can't be waited for.
+AlsaSoundOutput::~AlsaSoundOutput() { release(shared_, device_, false); }
 
 void AlsaSoundOutput::report(const std::string& what)
 {
@@ -310,6 +330,13 @@ void AlsaSoundOutput::Play(const Sound& sound)
 
     std::unique_lock lock(shared_->mutex);
     const auto free = [&] { return !shared_->busy; };
+    if (shared_->busy && hung_ && Clock::now() - hungSince_ > GiveUpAfter && givenUp < MaxGivenUp) {
+        lock.unlock();
+        release(shared_, device_, true);
+        shared_ = std::make_shared<Shared>();
+        device_ = std::thread(runDevice, shared_);
+        lock = std::unique_lock(shared_->mutex);
+    }
     if (shared_->busy) {
         // Known to hang: this sound stays silent at once.
         if (hung_)
@@ -318,6 +345,7 @@ void AlsaSoundOutput::Play(const Sound& sound)
         // end comes free within this sound's time, one that hangs does not.
         if (!shared_->changed.wait_until(lock, latest, free)) {
             hung_ = true;
+            hungSince_ = Clock::now();
             lock.unlock();
             report("the sound device does not play the sound to its end in time (a sound server without an output, "
                    "or one that does not answer)");

@@ -42,7 +42,8 @@ void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 // the sound. A server that is only slow to confirm the end comes free during
 // the next sound's time, which then plays; if it is still busy after that,
 // it hangs: the player is told, and later plays are silent and return at
-// once until the device thread has come free.
+// once until the device thread has come free, or until, 2 s on, a fresh
+// device thread takes over (a few at most).
 //
 // A sound server's device (an external ALSA plugin) is kept open for the
 // next sound of the same format: each opening is a new connection to the
@@ -72,6 +73,7 @@ private:
     std::thread device_;
     std::set<std::string> told_;  // trouble already written to stderr
     bool hung_ = false;           // the device thread is known to hang
+    std::chrono::steady_clock::time_point hungSince_;
 };
 
 }  // namespace platform
