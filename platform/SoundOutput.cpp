@@ -326,7 +326,7 @@ void AlsaSoundOutput::Play(const Sound& sound)
     const auto end = start + lengthOf(sound);
     // The wait stops short of the bound by the time a thread of a busy
     // machine may take to wake up and return.
-    const auto latest = end + MaxOverrun - std::chrono::milliseconds(20);
+    const auto latest = end + MaxOverrun - std::chrono::milliseconds(40);
 
     std::unique_lock lock(shared_->mutex);
     const auto free = [&] { return !shared_->busy; };
