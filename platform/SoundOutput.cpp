@@ -143,11 +143,12 @@ public:
         }
         if (const int err = write(sound.samples.data(), sound.samples.size(), sound.channels); err < 0)
             return stopped(err);
+        if (keepOpen_)
+            return waitForServer(sound);
         const int err = snd_pcm_drain(pcm_);
         if (err < 0)
             return stopped(err);
-        if (!keepOpen_)
-            Close();
+        Close();
         return {};
     }
 
@@ -161,6 +162,36 @@ public:
     }
 
 private:
+    // A sound server's stream is not drained: PipeWire confirms a drain once
+    // it has taken the last frames, and the stop that ends the drain then
+    // cuts the last period the server still plays (42.7 ms of an 800 ms
+    // sound). Instead the server's own delay is followed until it has taken
+    // every frame, then waited out, and the stream is left to run dry.
+    std::string waitForServer(const Sound& sound)
+    {
+        using namespace std::chrono;
+        const auto giveUp = Clock::now() + lengthOf(sound) + seconds(2);
+        snd_pcm_sframes_t delay = 0;
+        auto readAt = Clock::now();
+        for (;;) {
+            const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+            if (avail < 0 || snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING)
+                break;
+            snd_pcm_sframes_t now = 0;
+            if (snd_pcm_delay(pcm_, &now) < 0)
+                break;
+            delay = now;
+            readAt = Clock::now();
+            if (static_cast<snd_pcm_uframes_t>(avail) >= bufferFrames_)
+                break;
+            if (readAt > giveUp)
+                return stopped(-EIO);
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+        std::this_thread::sleep_until(readAt + microseconds(static_cast<long long>(delay) * 1'000'000 / sound.sampleRate));
+        return {};
+    }
+
     // Writes every frame; blocks while the device's buffer is full.
     int write(const int16_t* samples, size_t count, int channels)
     {
@@ -204,6 +235,8 @@ private:
         }
         pcm_ = pcm;
         keepOpen_ = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
+        snd_pcm_uframes_t period = 0;
+        snd_pcm_get_params(pcm, &bufferFrames_, &period);
         channels_ = sound.channels;
         rate_ = sound.sampleRate;
         return {};
@@ -221,6 +254,7 @@ private:
 
     snd_pcm_t* pcm_ = nullptr;
     bool keepOpen_ = false;
+    snd_pcm_uframes_t bufferFrames_ = 0;
     int channels_ = 0;
     int rate_ = 0;
 };
