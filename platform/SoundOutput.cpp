@@ -225,9 +225,14 @@ private:
         }
         err = snd_pcm_nonblock(pcm, 0);
         if (err >= 0 && (err = setFormat(pcm, sound)) < 0) {
+            // A sound server without any output refuses the stream itself.
+            const bool server = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
             snd_pcm_close(pcm);
-            return serverGone(err) ? "no sound server answering"
-                                   : "the sound device refuses " + describe(sound) + " (" + cause(err) + ")";
+            if (serverGone(err))
+                return "no sound server answering";
+            if (server && err == -EIO)
+                return "the sound server refuses a stream (no output device)";
+            return "the sound device refuses " + describe(sound) + " (" + cause(err) + ")";
         }
         if (err < 0) {
             snd_pcm_close(pcm);
