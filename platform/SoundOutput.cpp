@@ -123,9 +123,9 @@ public:
     ~Device() { Close(); }
 
     // Plays the sound to its end: every frame written (after a lead-in of
-    // silence for a sound server), then drained, which
-    // returns once the device (or the sound server behind it) has played
-    // the last one. Returns what went wrong, empty when the sound was played.
+    // silence for a sound server), then waited for until the device has
+    // played the last one. Returns what went wrong, empty when the sound
+    // was played.
     std::string Play(const Sound& sound)
     {
         std::string trouble = open(sound);

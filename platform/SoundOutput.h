@@ -29,10 +29,10 @@ public:
 SoundOutput& CurrentSoundOutput();
 void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 
-// Plays through ALSA's "default" device and returns once the device has
-// played the last frame: it drains the device, which for a sound server
-// means the server confirms that the sound has been played out. Nothing
-// queued is ever dropped.
+// Plays through ALSA's default device and returns once the device has
+// played the last frame: a sound server's stream is followed by the
+// server's own delay until it has played the last frame, any other device
+// is drained. Nothing queued is ever dropped.
 //
 // A play never holds the game longer than the sound plus MaxOverrun,
 // whatever the device does: the device is driven from a thread of its own,
