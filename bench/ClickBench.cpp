@@ -2,9 +2,11 @@
 // (Data/Sound/Click.wav) played through the program's ALSA output 20 times,
 // with a player's pause between the clicks. Prints the sound's length and
 // the median and maximum time each play blocked, and how far that lies above
-// the sound's length. Which device plays is ALSA's choice ("default"): the
-// caller sets it up (tools/click-bench.sh runs it on ALSA's null device and
-// on a PipeWire null sink).
+// the sound's length, the floor no play can go below. Which device plays is
+// ALSA's choice ("default"): the caller sets it up (tools/click-bench.sh runs
+// it on ALSA's null device, on PipeWire and PulseAudio null sinks, on both
+// servers without a sink and on both servers stopped). What the output
+// tells the player goes to stderr.
 //   korvan_clickbench [DATA_FOLDER] [CLICKS]
 #include "platform/MediaPlayer.h"
 #include "platform/SoundOutput.h"

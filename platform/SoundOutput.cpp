@@ -1,13 +1,19 @@
-// Sound output through ALSA.
+// Sound output through ALSA, driven from a thread of its own so that a
+// stalled device can't hold the game.
 #include "SoundOutput.h"
 
 #include <alsa/asoundlib.h>
 
-#include <algorithm>
+#include <locale.h>
+
+#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -24,6 +30,25 @@ SoundOutput*& current()
 // alsa-lib writes its own lines to stderr; we say once what matters.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// The reason for an error code in English, whatever the locale: the line
+// it goes into is English.
+std::string cause(int err)
+{
+    err = std::abs(err);
+    if (err >= SND_ERROR_BEGIN)
+        return snd_strerror(-err);
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", nullptr);
+    return english ? strerror_l(err, english) : "error " + std::to_string(err);
+}
+
+// The codes a sound server's ALSA plugin gives when nothing answers on the
+// server's socket.
+bool serverGone(int err)
+{
+    err = std::abs(err);
+    return err == ECONNREFUSED || err == EHOSTDOWN || err == ENOTCONN || err == ECONNRESET;
+}
+
 std::string describe(const Sound& sound)
 {
     const char* channels = sound.channels == 1 ? "mono" : sound.channels == 2 ? "stereo" : nullptr;
@@ -31,16 +56,29 @@ std::string describe(const Sound& sound)
            + std::to_string(sound.sampleRate) + " Hz";
 }
 
-// The latency asked of the device. The period sets how often a sound server
-// takes the next frames, and so its share of the wait at the end of a
-// sound. Shorter periods than this made PipeWire on a busy machine skip
-// parts of the click (at 5 and 10 ms); this one never did. The buffer holds
-// a whole click, so that a busy machine can't starve it half-way.
+Clock::duration lengthOf(const Sound& sound)
+{
+    const long long frames = static_cast<long long>(sound.samples.size()) / sound.channels;
+    return std::chrono::microseconds(frames * 1'000'000 / sound.sampleRate);
+}
+
+// The latency asked of the device. The whole sound is written at once into
+// a buffer that holds a click, so that a busy machine can't starve it
+// half-way. The period sets how often a sound server takes the next frames:
+// PipeWire on a busy machine skipped parts of long sounds with 10 ms
+// periods, never with 25 ms, and with 25 ms it confirms the end of a drain
+// about 35 to 60 ms after the sound's end.
 constexpr unsigned PeriodMicroseconds = 25000;
 constexpr unsigned BufferMicroseconds = 200000;
 
-// Asks the device for the sound's format, the period and buffer above, and
-// lets it start as soon as the first frames arrive.
+// A sound server's new stream starts a moment late and skips what was
+// written for that moment: through PulseAudio the first 8 to 10 ms of each
+// click were lost. A sixtieth of a second of silence ahead of the sound
+// keeps it whole.
+constexpr int LeadInDivisor = 60;
+
+// Asks the device for the sound's format and the latency above, and lets it
+// start as soon as the first frames arrive.
 int setFormat(snd_pcm_t* pcm, const Sound& sound)
 {
     snd_pcm_hw_params_t* hw;
@@ -78,21 +116,223 @@ int setFormat(snd_pcm_t* pcm, const Sound& sound)
     return err;
 }
 
-// Returns once the device has played every frame written, but not before
-// the sound's own length has passed since `started` (a device such as ALSA's
-// null device takes everything at once), and never after `latest` (a device
-// that stops moving must not hold the game).
-void waitForEnd(snd_pcm_t* pcm, int rate, Clock::time_point earliest, Clock::time_point latest)
-{
-    using std::chrono::microseconds;
-    while (Clock::now() < latest && snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING) {
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0)
-            break;
-        const microseconds left(static_cast<long long>(delay) * 1'000'000 / rate);
-        std::this_thread::sleep_for(std::clamp(left, microseconds(500), microseconds(10'000)));
+// ALSA's default device as the device thread holds it. Each call may block
+// as long as the device or its server does.
+class Device {
+public:
+    ~Device() { Close(); }
+
+    // Plays the sound to its end: every frame written (after a lead-in of
+    // silence for a sound server), then waited for until the device has
+    // played the last one. Returns what went wrong, empty when the sound
+    // was played.
+    std::string Play(const Sound& sound)
+    {
+        std::string trouble = open(sound);
+        if (!trouble.empty())
+            return trouble;
+        if (snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) {
+            const int err = snd_pcm_prepare(pcm_);
+            if (err < 0)
+                return stopped(err);
+        }
+        if (keepOpen_) {
+            const std::vector<int16_t> silence(static_cast<size_t>(sound.sampleRate / LeadInDivisor * sound.channels));
+            if (const int err = write(silence.data(), silence.size(), sound.channels); err < 0)
+                return stopped(err);
+        }
+        if (const int err = write(sound.samples.data(), sound.samples.size(), sound.channels); err < 0)
+            return stopped(err);
+        if (keepOpen_)
+            return waitForServer(sound);
+        const int err = snd_pcm_drain(pcm_);
+        if (err < 0)
+            return stopped(err);
+        Close();
+        return {};
     }
-    std::this_thread::sleep_until(std::min(earliest, latest));
+
+    void Close()
+    {
+        if (pcm_)
+            snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+        keepOpen_ = false;
+        channels_ = rate_ = 0;
+    }
+
+private:
+    // A sound server's stream is not drained: PipeWire confirms a drain once
+    // it has taken the last frames, and the stop that ends the drain then
+    // cuts the last period the server still plays (42.7 ms of an 800 ms
+    // sound). Instead the server's own delay is followed until it has taken
+    // every frame, then waited out, and the stream is left to run dry.
+    std::string waitForServer(const Sound& sound)
+    {
+        using namespace std::chrono;
+        const auto giveUp = Clock::now() + lengthOf(sound) + seconds(2);
+        snd_pcm_sframes_t delay = 0;
+        auto readAt = Clock::now();
+        for (;;) {
+            const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+            if (avail < 0 || snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING)
+                break;
+            snd_pcm_sframes_t now = 0;
+            if (snd_pcm_delay(pcm_, &now) < 0)
+                break;
+            delay = now;
+            readAt = Clock::now();
+            if (static_cast<snd_pcm_uframes_t>(avail) >= bufferFrames_)
+                break;
+            if (readAt > giveUp)
+                return stopped(-EIO);
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+        std::this_thread::sleep_until(readAt + microseconds(static_cast<long long>(delay) * 1'000'000 / sound.sampleRate));
+        return {};
+    }
+
+    // Writes every frame; blocks while the device's buffer is full.
+    int write(const int16_t* samples, size_t count, int channels)
+    {
+        const snd_pcm_uframes_t frames = count / static_cast<size_t>(channels);
+        for (snd_pcm_uframes_t done = 0; done < frames;) {
+            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples + done * channels, frames - done);
+            if (n < 0)
+                n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+            if (n < 0)
+                return static_cast<int>(n);
+            done += static_cast<snd_pcm_uframes_t>(n);
+        }
+        return 0;
+    }
+
+    std::string open(const Sound& sound)
+    {
+        if (pcm_ && channels_ == sound.channels && rate_ == sound.sampleRate)
+            return {};
+        Close();
+        snd_lib_error_set_handler(quietAlsa);
+        // Opened without blocking: a device held by another program answers
+        // "busy" at once instead of holding the sound until it is free. The
+        // writes and the drain then block: this thread waits for the sound.
+        snd_pcm_t* pcm = nullptr;
+        int err = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        if (err < 0) {
+            if (serverGone(err))
+                return "no sound server answering";
+            return (err == -EBUSY ? "sound device busy (" : "no sound device (") + cause(err) + ")";
+        }
+        err = snd_pcm_nonblock(pcm, 0);
+        if (err >= 0 && (err = setFormat(pcm, sound)) < 0) {
+            // A sound server without any output refuses the stream itself.
+            const bool server = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
+            snd_pcm_close(pcm);
+            if (serverGone(err))
+                return "no sound server answering";
+            if (server && err == -EIO)
+                return "the sound server refuses a stream (no output device)";
+            return "the sound device refuses " + describe(sound) + " (" + cause(err) + ")";
+        }
+        if (err < 0) {
+            snd_pcm_close(pcm);
+            return "the sound device can't switch to blocking writes (" + cause(err) + ")";
+        }
+        pcm_ = pcm;
+        keepOpen_ = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
+        snd_pcm_uframes_t period = 0;
+        snd_pcm_get_params(pcm, &bufferFrames_, &period);
+        channels_ = sound.channels;
+        rate_ = sound.sampleRate;
+        return {};
+    }
+
+    // A device that failed while playing is closed: the next sound opens it
+    // anew, which also reaches a sound server that has been restarted.
+    std::string stopped(int err)
+    {
+        Close();
+        if (serverGone(err))
+            return "no sound server answering";
+        return "the sound device stopped (" + cause(err) + ")";
+    }
+
+    snd_pcm_t* pcm_ = nullptr;
+    bool keepOpen_ = false;
+    snd_pcm_uframes_t bufferFrames_ = 0;
+    int channels_ = 0;
+    int rate_ = 0;
+};
+
+}  // namespace
+
+// The hand-over of one sound at a time from the game's thread to the device
+// thread. The device thread keeps its own reference: it may outlive the
+// output while it hangs in a stalled server.
+struct AlsaSoundOutput::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Sound> next;  // handed over, not yet taken
+    bool busy = false;          // from the hand-over until the device thread is done with it
+    std::string trouble;        // how the last sound failed; empty when it played
+    bool quit = false;
+};
+
+namespace {
+
+// Device threads given up while they hang, and not yet ended. PipeWire's
+// ALSA plugin now and then misses the end of a drain on a busy machine and
+// waits for ever; a fresh thread with a fresh connection plays on. A server
+// that stalls makes every thread hang, so only a few are given up.
+std::atomic<int> givenUp{0};
+constexpr int MaxGivenUp = 3;
+constexpr auto GiveUpAfter = std::chrono::seconds(2);
+
+void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
+{
+    auto& s = *shared;
+    Device device;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.changed.wait(lock, [&] { return s.next || s.quit; });
+        if (!s.next)
+            break;
+        const Sound sound = std::move(*s.next);
+        s.next.reset();
+        lock.unlock();
+        std::string trouble = device.Play(sound);
+        lock.lock();
+        s.trouble = std::move(trouble);
+        s.busy = false;
+        s.changed.notify_all();
+    }
+    lock.unlock();
+    device.Close();
+}
+
+// Hands a device thread over to the process: it ends by itself once its
+// device answers, or with the process.
+void release(std::shared_ptr<AlsaSoundOutput::Shared>& shared, std::thread& thread, bool givingUp)
+{
+    bool hung;
+    {
+        const std::lock_guard lock(shared->mutex);
+        shared->quit = true;
+        hung = shared->busy;
+        shared->changed.notify_all();
+    }
+    if (!hung) {
+        thread.join();
+        return;
+    }
+    if (givingUp) {
+        ++givenUp;
+        thread = std::thread([old = std::move(thread)]() mutable {
+            old.join();
+            --givenUp;
+        });
+    }
+    thread.detach();
 }
 
 }  // namespace
@@ -105,92 +345,71 @@ SoundOutput& CurrentSoundOutput()
 
 void SetSoundOutput(SoundOutput* output) { current() = output; }
 
-AlsaSoundOutput::~AlsaSoundOutput() { close(); }
+AlsaSoundOutput::AlsaSoundOutput() : shared_(std::make_shared<Shared>()), device_(runDevice, shared_) {}
 
-void AlsaSoundOutput::report(const std::string& what, int err)
+// A device thread that hangs in a stalled server can't be waited for.
+AlsaSoundOutput::~AlsaSoundOutput() { release(shared_, device_, false); }
+
+void AlsaSoundOutput::report(const std::string& what)
 {
-    const std::string line = "korvan-memo: " + what + " (" + snd_strerror(err) + "); playing silently";
+    const std::string line = "korvan-memo: " + what + "; playing silently";
     if (told_.insert(line).second)
         std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-void AlsaSoundOutput::close()
-{
-    if (pcm_)
-        snd_pcm_close(pcm_);
-    pcm_ = nullptr;
-    keepOpen_ = false;
-    channels_ = rate_ = 0;
-}
-
-bool AlsaSoundOutput::openFor(const Sound& sound)
-{
-    if (pcm_ && channels_ == sound.channels && rate_ == sound.sampleRate)
-        return true;
-    close();
-    snd_lib_error_set_handler(quietAlsa);
-    // Opened without blocking: a device held by another program answers
-    // "busy" at once instead of holding the game until it is free. Writes
-    // then block, so that a play lasts as long as the sound.
-    snd_pcm_t* pcm = nullptr;
-    int err = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (err < 0) {
-        report(err == -EBUSY ? "sound device busy" : "no sound device", err);
-        return false;
-    }
-    err = snd_pcm_nonblock(pcm, 0);
-    if (err < 0) {
-        report("the sound device can't switch to blocking writes", err);
-        snd_pcm_close(pcm);
-        return false;
-    }
-    err = setFormat(pcm, sound);
-    if (err < 0) {
-        report("the sound device refuses " + describe(sound), err);
-        snd_pcm_close(pcm);
-        return false;
-    }
-    pcm_ = pcm;
-    keepOpen_ = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
-    channels_ = sound.channels;
-    rate_ = sound.sampleRate;
-    return true;
 }
 
 void AlsaSoundOutput::Play(const Sound& sound)
 {
     if (sound.samples.empty() || sound.channels <= 0 || sound.sampleRate <= 0)
         return;
-    if (!openFor(sound))
+    const auto start = Clock::now();
+    const auto end = start + lengthOf(sound);
+    // The wait stops short of the bound by the time a thread of a busy
+    // machine may take to wake up and return.
+    const auto latest = end + MaxOverrun - std::chrono::milliseconds(40);
+
+    std::unique_lock lock(shared_->mutex);
+    const auto free = [&] { return !shared_->busy; };
+    if (shared_->busy && hung_ && Clock::now() - hungSince_ > GiveUpAfter && givenUp < MaxGivenUp) {
+        lock.unlock();
+        release(shared_, device_, true);
+        shared_ = std::make_shared<Shared>();
+        device_ = std::thread(runDevice, shared_);
+        lock = std::unique_lock(shared_->mutex);
+    }
+    if (shared_->busy) {
+        // Known to hang: this sound stays silent at once.
+        if (hung_)
+            return;
+        // The sound before ran past its bound: a server slow to confirm its
+        // end comes free within this sound's time, one that hangs does not.
+        if (!shared_->changed.wait_until(lock, latest, free)) {
+            hung_ = true;
+            hungSince_ = Clock::now();
+            lock.unlock();
+            report("the sound device does not play the sound to its end in time (a sound server without an output, "
+                   "or one that does not answer)");
+            return;
+        }
+    }
+    hung_ = false;
+    shared_->next = sound;
+    shared_->busy = true;
+    shared_->changed.notify_all();
+    // Past the bound the play ends; the device thread goes on with the
+    // sound, and the next play tells whether it hangs.
+    if (!shared_->changed.wait_until(lock, latest, free))
         return;
-    if (snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) {
-        const int err = snd_pcm_prepare(pcm_);
-        if (err < 0) {
-            report("the sound device stopped", err);
-            close();
-            return;
-        }
+    const std::string trouble = shared_->trouble;
+    lock.unlock();
+    if (!trouble.empty()) {
+        report(trouble);
+        return;
     }
-    const snd_pcm_uframes_t frames = sound.samples.size() / static_cast<size_t>(sound.channels);
-    const auto length = std::chrono::microseconds(static_cast<long long>(frames) * 1'000'000 / sound.sampleRate);
-    const auto started = Clock::now();
-    snd_pcm_uframes_t done = 0;
-    while (done < frames) {
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm_, sound.samples.data() + done * sound.channels, frames - done);
-        if (n < 0)
-            n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
-        if (n < 0) {
-            report("the sound device stopped", static_cast<int>(n));
-            close();
-            return;
-        }
-        done += static_cast<snd_pcm_uframes_t>(n);
-    }
-    waitForEnd(pcm_, sound.sampleRate, started + length, Clock::now() + length + std::chrono::seconds(1));
-    // Every frame has been played: stopping now cuts nothing off.
-    snd_pcm_drop(pcm_);
-    if (!keepOpen_)
-        close();
+    // The sound works (again): trouble that comes back is told again.
+    told_.clear();
+    // A device such as ALSA's null device takes every frame at once; the
+    // play still lasts as long as the sound.
+    std::this_thread::sleep_until(end);
 }
 
 }  // namespace platform

@@ -2,12 +2,13 @@
 // default device; tests put in an output that counts instead.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
-
-typedef struct _snd_pcm snd_pcm_t;
 
 namespace platform {
 
@@ -28,38 +29,51 @@ public:
 SoundOutput& CurrentSoundOutput();
 void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 
-// Plays through ALSA's "default" device. Each play returns once the device
-// reports its last frame played, not after a drain: a sound server confirms
-// a drained stream only a good while after the sound has ended.
+// Plays through ALSA's default device and returns once the device has
+// played the last frame: a sound server's stream is followed by the
+// server's own delay until it has played the last frame, any other device
+// is drained. Nothing queued is ever dropped.
+//
+// A play never holds the game longer than the sound plus MaxOverrun,
+// whatever the device does: the device is driven from a thread of its own,
+// because a sound server that stalls (stopped, or without an output) makes
+// ALSA calls block for as long as it stalls, the opening of a stream
+// included. Past the bound the play ends and the device thread goes on with
+// the sound. A server that is only slow to confirm the end comes free during
+// the next sound's time, which then plays; if it is still busy after that,
+// it hangs: the player is told, and later plays are silent and return at
+// once until the device thread has come free, or until, 2 s on, a fresh
+// device thread takes over (a few at most).
 //
 // A sound server's device (an external ALSA plugin) is kept open for the
-// next sound of the same format: each opening is a new stream that the
-// server must first connect to its output, which costs more than the click
-// itself. Any other device is closed after each sound, so that the game
+// next sound of the same format: each opening is a new connection to the
+// server. Any other device is closed after each sound, so that the game
 // does not hold a sound card that other programs want.
 //
-// A device that is missing, busy or refuses the sound plays nothing and
-// says so on stderr in one line; the same failure again stays quiet, a
-// different one gets its own line.
+// Trouble is told on stderr in one English line per kind, naming the cause
+// ("korvan-memo: …; playing silently"); the same trouble again stays quiet
+// until a sound has played, after which it is told again.
 class AlsaSoundOutput : public SoundOutput {
 public:
-    AlsaSoundOutput() = default;
+    static constexpr std::chrono::milliseconds MaxOverrun{150};
+
+    AlsaSoundOutput();
     ~AlsaSoundOutput() override;
     AlsaSoundOutput(const AlsaSoundOutput&) = delete;
     AlsaSoundOutput& operator=(const AlsaSoundOutput&) = delete;
 
     void Play(const Sound& sound) override;
 
-private:
-    bool openFor(const Sound& sound);
-    void close();
-    void report(const std::string& what, int err);
+    struct Shared;  // what the game's thread and the device thread share
 
-    snd_pcm_t* pcm_ = nullptr;
-    bool keepOpen_ = false;
-    int channels_ = 0;
-    int rate_ = 0;
-    std::set<std::string> told_;  // failures already written to stderr
+private:
+    void report(const std::string& line);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread device_;
+    std::set<std::string> told_;  // trouble already written to stderr
+    bool hung_ = false;           // the device thread is known to hang
+    std::chrono::steady_clock::time_point hungSince_;
 };
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # How long a click holds the game: the real click sound played 20 times
-# through the program's ALSA output, on ALSA's null device and through a
-# PipeWire null sink (a private server, started and ended here). Prints the
-# sound's length and the median and maximum time a play blocked. Nothing
-# here fails on a slow figure.
+# through the program's ALSA output, on ALSA's null device and through
+# private PipeWire and PulseAudio servers (started and ended here): with a
+# null sink, without any sink, and stopped (SIGSTOP) for the whole run.
+# Prints, per case, the sound's length (the floor) and the median and
+# maximum time a play blocked; a play may block at most the sound's length
+# plus 150 ms. Nothing here fails on a slow figure.
 #   tools/click-bench.sh [BUILD_FOLDER]   (default: build-bench, built here)
 # Knob: KORVAN_CLICKS (20).
 set -euo pipefail
@@ -12,8 +14,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 clicks=${KORVAN_CLICKS:-20}
 
-for tool in pipewire wireplumber pw-cli dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "click-bench: $tool is missing (packages pipewire pipewire-alsa wireplumber dbus)" >&2; exit 1; }
+for tool in pipewire wireplumber pw-cli dbus-run-session setsid apt-get dpkg-deb flock; do
+  command -v "$tool" >/dev/null || { echo "click-bench: $tool is missing (see the package list in tools/dev.sh)" >&2; exit 1; }
 done
 
 build=${1:-$here/build-bench}
@@ -21,23 +23,63 @@ if [ $# -eq 0 ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVAN_BUILD_BENCH=ON -DKORVAN_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" -j2 --target korvan_clickbench >/dev/null
 fi
+build=$(cd "$build" && pwd)
 bench=$build/bench/korvan_clickbench
 
 work=$(mktemp -d /tmp/korvan-clickbench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+session=
+recorder=
+end_session() {
+  [ -n "$recorder" ] && { kill -INT "$recorder" 2>/dev/null; wait "$recorder" 2>/dev/null || true; }
+  [ -n "$session" ] && { kill -CONT -- "-$session" 2>/dev/null; kill -TERM -- "-$session" 2>/dev/null; wait "$session" 2>/dev/null || true; }
+  session= recorder=
+}
+trap 'end_session; rm -rf "$work"' EXIT
 
-echo "ALSA null device:"
-printf 'pcm.!default { type null }\n' >"$work/null.conf"
-ALSA_CONFIG_PATH=$work/null.conf "$bench" "$here/Data" "$clicks"
-
-echo "PipeWire (null sink, through ALSA's default device):"
-dbus-run-session -- bash -c '
-  "$1" "$2" &
+# Starts a server in a process group of its own; "nosink" leaves it without
+# an output. Sets `folder` to its runtime folder.
+start_server() {  # pipewire|pulseaudio NAME [nosink]
+  folder=$work/$2
+  if [ "$1" = pipewire ]; then
+    setsid dbus-run-session -- "$here/tools/pipewire-session.sh" "$folder" ${3:-} >"$work/$2.log" 2>&1 &
+  else
+    setsid "$here/tools/pulseaudio-session.sh" "$folder" "$build/sound-servers" ${3:-} >"$work/$2.log" 2>&1 &
+  fi
   session=$!
-  for _ in $(seq 400); do [ -e "$2/ready" ] && break; sleep 0.025; done
-  [ -e "$2/ready" ] || { echo "click-bench: PipeWire did not come up" >&2; kill $session; exit 1; }
-  PIPEWIRE_RUNTIME_DIR=$2 "$3" "$4" "$5"
-  status=$?
-  kill $session; wait $session
-  exit $status
-' _ "$here/tools/pipewire-session.sh" "$work/pipewire" "$bench" "$here/Data" "$clicks"
+  for _ in $(seq 1200); do [ -e "$folder/ready" ] && return 0; sleep 0.05; done
+  echo "click-bench: $1 did not come up:" >&2; cat "$work/$2.log" >&2; exit 1
+}
+
+run() {  # LABEL, then the environment's assignments
+  local label=$1; shift
+  echo "$label:"
+  env "$@" "$bench" "$here/Data" "$clicks"
+}
+
+printf 'pcm.!default { type null }\n' >"$work/null.conf"
+run "ALSA null device" ALSA_CONFIG_PATH="$work/null.conf"
+
+start_server pipewire pw
+run "PipeWire, null sink" PIPEWIRE_RUNTIME_DIR="$folder" ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf
+kill -STOP "$(cat "$folder/pipewire.pid")"
+run "PipeWire, stopped" PIPEWIRE_RUNTIME_DIR="$folder" ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf
+end_session
+start_server pipewire pw-nosink nosink
+run "PipeWire, no sink" PIPEWIRE_RUNTIME_DIR="$folder" ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf
+end_session
+
+# A null sink whose only client is the game runs 2 s behind, as no desktop's
+# card does; a recorder asking for 10 ms, as a card's client would, keeps it
+# at a desktop's latency. Both are shown.
+start_server pulseaudio pa
+run "PulseAudio, null sink alone" ALSA_CONFIG_PATH="$folder/asound.conf"
+"$folder/parec" --latency-msec=10 -d testsink.monitor >/dev/null 2>&1 &
+recorder=$!
+sleep 1
+run "PulseAudio, null sink at 10 ms latency" ALSA_CONFIG_PATH="$folder/asound.conf"
+kill -STOP "$(cat "$folder/daemon.pid")"
+run "PulseAudio, stopped" ALSA_CONFIG_PATH="$folder/asound.conf"
+end_session
+start_server pulseaudio pa-nosink nosink
+run "PulseAudio, no sink" ALSA_CONFIG_PATH="$folder/asound.conf"
+end_session

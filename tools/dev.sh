@@ -9,6 +9,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
+# The PulseAudio server of the sound tests is not installed (it conflicts
+# with pipewire-alsa): tools/pulseaudio-session.sh downloads and unpacks it,
+# and it needs libspeexdsp1 and libwrap0 beside what is here.
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
@@ -17,6 +20,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   dbus dbus-daemon at-spi2-core python3-pyatspi
   pipewire pipewire-bin pipewire-alsa wireplumber
+  libspeexdsp1 libwrap0
   libx11-dev libxtst-dev
   mutter kwin-x11 kwin-style-breeze weston qt6-wayland
   dpkg-dev desktop-file-utils appstream librsvg2-bin lintian

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A sound server for one test or benchmark: PipeWire, its session manager
 # and a null sink named "testsink", in a runtime folder of their own.
-#   tools/pipewire-session.sh FOLDER
+#   tools/pipewire-session.sh FOLDER [nosink]
 # Run it inside `dbus-run-session`. FOLDER (made private, 0700) becomes the
 # server's XDG_RUNTIME_DIR; a client reaches the server with
-# PIPEWIRE_RUNTIME_DIR=FOLDER. Once the sink is there the script writes
+# PIPEWIRE_RUNTIME_DIR=FOLDER. With "nosink" the server has no output at
+# all, as on a machine whose only card is gone. The server's process id goes
+# to FOLDER/pipewire.pid. Once the sink is there the script writes
 # FOLDER/ready; it then stays until it gets SIGTERM or SIGINT, or until the
 # process that started it has gone, and takes the server down with it.
 set -u
@@ -25,12 +27,18 @@ trap finish TERM INT HUP
 
 pipewire >"$dir/pipewire.log" 2>&1 &
 children+=($!)
+echo $! >"$dir/pipewire.pid"
 for _ in $(seq 200); do [ -S "$dir/pipewire-0" ] && break; sleep 0.025; done
 wireplumber >"$dir/wireplumber.log" 2>&1 &
 children+=($!)
 
 # The sink is made once the server answers.
 for _ in $(seq 200); do pw-cli info 0 >/dev/null 2>&1 && break; sleep 0.025; done
+if [ "${2:-}" = nosink ]; then
+  touch "$dir/ready"
+  while kill -0 "$starter" 2>/dev/null; do sleep 0.2 & wait $!; done
+  finish
+fi
 pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=testsink
   media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >"$dir/sink.log" 2>&1
 for _ in $(seq 200); do

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -129,6 +132,9 @@ const DeviceCase deviceCases[] = {
      {"refuses 16-bit mono", "no sound device"},
      {}},
     {"MissingThenRefusing", {NoDevice, NullDevice, RefusingDevice}, {"no sound device", "refuses 16-bit mono"}, {}},
+    // A sound that played in between ends the trouble: when it comes back,
+    // the player is told again.
+    {"MissingAgainAfterAPlay", {NoDevice, NoDevice, NullDevice, NoDevice}, {"no sound device", "no sound device"}, {}},
     {"NullDevice", {NullDevice, NullDevice}, {}, {}},
 };
 
@@ -203,4 +209,60 @@ TEST_F(SoundDeviceTest, TheDeviceGetsEverySampleOfEveryPlay)
         std::memcpy(got.data(), bytes.data(), got.size() * 2);
         EXPECT_EQ(got, sound.samples) << file;
     }
+}
+
+// Catches a play that waits as long as the device hangs. A file device
+// whose file is a pipe nobody reads hangs in its opening, as a stalled sound
+// server's device does: each play returns within the sound's length and the
+// bound, the player is told once (when a second play finds the device still
+// hanging), the sound plays again once the device answers, and a second
+// hang is told again.
+TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
+{
+    using namespace std::chrono;
+    const fs::path pipe = dir_ / "stalled";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    const platform::Sound sound = testSound();
+    const auto length = milliseconds(50);
+    // What a busy machine may add to the bound.
+    const auto limit = length + platform::AlsaSoundOutput::MaxOverrun + milliseconds(100);
+    auto timed = [&](platform::AlsaSoundOutput& output) {
+        const auto start = steady_clock::now();
+        output.Play(sound);
+        return steady_clock::now() - start;
+    };
+    int reader = -1;
+    {
+        platform::AlsaSoundOutput output;
+        std::vector<steady_clock::duration> hung, played;
+        const auto lines = StderrOf([&] {
+            hung.push_back(timed(output));
+            hung.push_back(timed(output));
+            // Someone reads the pipe: the device opens, the hung sound ends.
+            reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            std::this_thread::sleep_for(milliseconds(300));
+            played.push_back(timed(output));
+            // Nobody reads it again: the next opening hangs again.
+            close(reader);
+            hung.push_back(timed(output));
+            hung.push_back(timed(output));
+            reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        });
+        for (size_t i = 0; i < hung.size(); ++i)
+            EXPECT_LT(hung[i], limit) << "hanging play " << i << " took "
+                                      << duration_cast<milliseconds>(hung[i]).count() << " ms";
+        EXPECT_GE(played[0], length) << "the play once the device answered did not last the sound";
+        EXPECT_LT(played[0], limit);
+        ASSERT_EQ(lines.size(), 2u) << "one line per hang:\n" << joined(lines);
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.rfind("korvan-memo: ", 0), 0u) << line;
+            EXPECT_NE(line.find("playing silently"), std::string::npos) << line;
+        }
+        EXPECT_EQ(lines[0], lines[1]);
+        // The output ends once its device thread is free again: the pipe
+        // has a reader now.
+        std::this_thread::sleep_for(milliseconds(300));
+    }
+    close(reader);
 }
