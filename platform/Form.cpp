@@ -55,10 +55,10 @@ private:
     Form* form_;
 };
 
-Form::Form(const std::string& caption, Frame)
+Form::Form(const std::string& caption)
     : caption_(caption), window_(new FormWindow(this)), client_(new QWidget(window_))
 {
-    // Every form is an ordinary top-level window, the dialog frame included:
+    // Every form is an ordinary top-level window, the help window too:
     // a dialog window would be made transient for the program, and window
     // managers then keep it above the other windows. Each form stacks as the
     // player clicks and has its own task bar entry.
@@ -209,10 +209,6 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls)
         previous = c;
     }
 }
-
-}  // namespace platform
-
-namespace platform {
 
 void Form::Announce(const std::string& text)
 {
