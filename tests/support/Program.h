@@ -104,8 +104,10 @@ constexpr double SamePictureLimit = 12.0;
 ::testing::AssertionResult ShowsPicture(const platform::Picture& control, const std::string& programPath,
                                         bool stretched = true);
 // Card n (1 … 36) shows what the game state says it shows: its face while
-// turned in this attempt or lying in the tray, else the card back.
-// Cards that aren't shown, or lie beyond the window's edge, pass.
+// turned in this attempt or lying in the tray, else the card back. Judged
+// by what the window shows in the card's place, so that anything lying over
+// the card counts. Cards that aren't shown, or lie beyond the window's edge,
+// pass; a card cut by the edge is judged by its part inside.
 ::testing::AssertionResult CardLooksRight(int n);
 // The button's picture reads as this word and as none of the program's
 // other button words.

@@ -8,6 +8,8 @@
 #include "platform/JpegImage.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QWidget>
 
 #include <array>
 #include <deque>
@@ -446,3 +448,29 @@ TEST_F(Dealing, SetEasyAndSetHardChangeOnlyTheLevel)
 }
 
 }  // namespace
+
+// Catches cards that don't show the hand under the mouse: every card on the
+// board does, where the window system would take the pointer's shape from,
+// and the ground between the cards does not.
+TEST_F(Dealing, TheMouseShowsTheHandOverEveryCardAndTheArrowBetweenThem)
+{
+    StartGame(false);
+    auto shapeAt = [](QPoint inClient) {
+        QWidget* client = Game->Client();
+        QWidget* w = client->childAt(inClient);
+        if (!w)
+            w = client;
+        // The pointer takes the shape of the nearest widget that sets one.
+        while (w && !w->testAttribute(Qt::WA_SetCursor))
+            w = w->parentWidget();
+        return w ? w->cursor().shape() : Qt::ArrowCursor;
+    };
+    for (int n = 1; n <= 36; ++n) {
+        const platform::Picture& card = Game->Card(n);
+        const QRect shown = card.Widget()->geometry();
+        EXPECT_EQ(shapeAt(shown.center()), Qt::PointingHandCursor) << "card " << n;
+        EXPECT_EQ(shapeAt(shown.topLeft() + QPoint(2, 2)), Qt::PointingHandCursor) << "card " << n << ", its corner";
+    }
+    // Between the first two cards of the top row.
+    EXPECT_EQ(shapeAt(QPoint(10 + 100 + 8, 60)), Qt::ArrowCursor);
+}
