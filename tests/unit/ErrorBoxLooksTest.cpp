@@ -73,6 +73,7 @@ struct BoxCase {
     std::function<std::string(ErrorBoxLooksTest&)> fail;
     bool pattern = false;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
 class ErrorBoxLooksTest : public ProgramTest, public ::testing::WithParamInterface<BoxCase> {
