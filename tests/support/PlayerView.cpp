@@ -132,13 +132,6 @@ std::string Listed(const std::vector<MenuTitle>& menus)
     return out.str();
 }
 
-std::string FacePath(int pair)
-{
-    char name[40];
-    std::snprintf(name, sizeof name, "Data\\Pics\\Produkte\\%02d.jpg", pair);
-    return name;
-}
-
 std::string RectText(const QRect& r)
 {
     std::ostringstream out;
@@ -173,6 +166,13 @@ int BrightPixelsOf(const QString& text, const QFont& font)
 }
 
 }  // namespace
+
+std::string FacePath(int pair)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "Data\\Pics\\Produkte\\%02d.jpg", pair);
+    return name;
+}
 
 const QImage& ReferencePicture(const std::string& programPath, QSize size)
 {

@@ -87,6 +87,9 @@ void ExpectInvariants();
 // Each returns the failure with what was seen, for EXPECT_TRUE at the
 // caller's line.
 
+// The program's path of pair k's face picture ("Data\\Pics\\Produkte\\07.jpg").
+std::string FacePath(int pair);
+
 // A Data file read by Qt's image reader, scaled smoothly to a size; the
 // path is the program's ("Data\\Pics\\leer.jpg"). Read once per size.
 const QImage& ReferencePicture(const std::string& programPath, QSize size);

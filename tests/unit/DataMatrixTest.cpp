@@ -61,11 +61,6 @@ const char* const backR = "Data\\Pics\\Back\\backR_1.jpg";
 const char* const cardBack = "Data\\Pics\\leer.jpg";
 const char* const click = "Data\\Sound\\Click.wav";
 
-std::string facePath(int pair)
-{
-    return std::string("Data\\Pics\\Produkte\\") + (pair < 10 ? "0" : "") + std::to_string(pair) + ".jpg";
-}
-
 bool isSound(const std::string& file) { return file == click; }
 
 std::vector<Case> allCases()
@@ -83,7 +78,7 @@ std::vector<Case> allCases()
         {cardBack, Moment::NewGameHard}, {cardBack, Moment::Covering},
     };
     for (int k = 1; k <= 18; ++k)
-        reads.push_back({facePath(k), Moment::FaceClick});
+        reads.push_back({FacePath(k), Moment::FaceClick});
 
     std::vector<Case> cases;
     for (const Read& r : reads)

@@ -3,7 +3,6 @@
 // game stays playable to its end.
 #include "support/Program.h"
 
-#include "platform/JpegImage.h"
 
 #include <filesystem>
 #include <string>
@@ -17,15 +16,6 @@ struct FileFailure {
 };
 
 void PrintTo(const FileFailure& f, std::ostream* os) { *os << f.name; }
-
-// A card picture as a 100 x 100 card shows it on a screen of ratio 1 (the
-// offscreen platform's): decoded at that size.
-QImage DecodedCard(const std::string& path)
-{
-    platform::JpegImage decoder;
-    decoder.LoadFromFile(path, QSize(100, 100));
-    return decoder.Picture();
-}
 
 std::string OpenError(const std::filesystem::path& scratch, const std::string& relative)
 {
@@ -55,7 +45,6 @@ TEST_P(FaceFailureTest, CardStaysFaceDownAndClickable)
 {
     const FileFailure& f = GetParam();
     StartGame(true);
-    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     Tick();
     ClickCard(3);  // one card of the attempt is open
     ASSERT_EQ(openCount, 1);
@@ -69,7 +58,7 @@ TEST_P(FaceFailureTest, CardStaysFaceDownAndClickable)
         ClickCard(n);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0], expected);
-        EXPECT_TRUE(Game->Card(n).Image() == back);
+        EXPECT_TRUE(ShowsPicture(Game->Card(n), "Data\\Pics\\leer.jpg"));
         EXPECT_TRUE(Game->Card(n).Enabled());
         EXPECT_FALSE(faceUp[n - 1]);
         EXPECT_EQ(openCount, 1);
@@ -90,7 +79,7 @@ TEST_P(FaceFailureTest, CardStaysFaceDownAndClickable)
     EXPECT_EQ(pairsFound, 1);
     Restore(Scratch(), "Data/Pics/Produkte/01.jpg");
     ClickCard(1);
-    EXPECT_TRUE(Game->Card(1).Image() == DecodedCard("Data\\Pics\\Produkte\\01.jpg"));
+    EXPECT_TRUE(ShowsPicture(Game->Card(1), FacePath(1)));
     EXPECT_EQ(openCount, 1);
     EXPECT_TRUE(errors.empty());
     ExpectInvariants();
@@ -194,7 +183,7 @@ TEST_P(BackFailureTest, MissIsCompletedAndTheGameEnds)
         for (int n : {a, b}) {
             EXPECT_TRUE(Game->Card(n).Enabled()) << "card " << n;
             EXPECT_FALSE(faceUp[n - 1]) << "card " << n;
-            EXPECT_FALSE(Game->Card(n).Image() == DecodedCard("Data\\Pics\\Produkte\\0" + std::to_string(PairOfCard(n)) + ".jpg"))
+            EXPECT_FALSE(ShowsPicture(Game->Card(n), FacePath(PairOfCard(n))))
                 << "card " << n << " still shows its face";
         }
         ExpectInvariants();
@@ -213,7 +202,7 @@ TEST_P(BackFailureTest, MissIsCompletedAndTheGameEnds)
         Attempt(4, 6);
         EXPECT_TRUE(errors.empty());
         for (int n : {4, 6})
-            EXPECT_TRUE(Game->Card(n).Image() == DecodedCard("Data\\Pics\\leer.jpg")) << "card " << n;
+            EXPECT_TRUE(ShowsPicture(Game->Card(n), "Data\\Pics\\leer.jpg")) << "card " << n;
     } else {
         miss(4, 6, "30", 4);
     }
