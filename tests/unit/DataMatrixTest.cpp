@@ -4,6 +4,7 @@
 // hang on bad input, wrong or missing error texts, and handlers that leave
 // the game stuck (an attempt that is never judged, a card that can't be
 // clicked again) after a failure.
+#include "support/Files.h"
 #include "support/Program.h"
 
 #include "platform/Paths.h"
@@ -108,18 +109,6 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
            breakages[static_cast<int>(info.param.breakage)];
 }
 
-std::vector<char> readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& p, const std::vector<char>& bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
 class DataMatrix : public ProgramTest, public ::testing::WithParamInterface<Case> {
@@ -145,26 +134,13 @@ protected:
             break;
         case Breakage::OtherKind: {
             const char* other = isSound(c.file) ? "Pics/leer.jpg" : "Sound/Click.wav";
-            writeAll(HostFile(), readAll(fs::path(KORVAN_DATA_DIR) / other));
+            WriteBytes(HostFile(), ReadBytes(fs::path(KORVAN_DATA_DIR) / other));
             break;
         }
         case Breakage::HugeHeader: {
-            std::vector<char> bytes = readAll(HostFile());
-            bool patched = false;
-            // The first start-of-frame marker: length (2), precision (1),
-            // then height and width, big-endian.
-            for (size_t i = 2; i + 9 < bytes.size() && !patched; ++i) {
-                const auto b = static_cast<unsigned char>(bytes[i + 1]);
-                if (static_cast<unsigned char>(bytes[i]) == 0xFF && (b == 0xC0 || b == 0xC1 || b == 0xC2)) {
-                    for (size_t at : {i + 5, i + 7}) {
-                        bytes[at] = static_cast<char>(0xFD);  // 65000 = 0xFDE8
-                        bytes[at + 1] = static_cast<char>(0xE8);
-                    }
-                    patched = true;
-                }
-            }
-            ASSERT_TRUE(patched) << "no frame header in " << HostFile();
-            writeAll(HostFile(), bytes);
+            Bytes bytes = ReadBytes(HostFile());
+            ASSERT_TRUE(DeclareSize(bytes, QSize(65000, 65000))) << "no frame header in " << HostFile();
+            WriteBytes(HostFile(), bytes);
             break;
         }
         case Breakage::Directory:

@@ -1,6 +1,7 @@
 // Loading pictures: the exact error texts for files that can't be read or
 // decoded, broken streams refused instead of shown half grey, absurd sizes
 // refused before memory is taken, and the control's own copy of a picture.
+#include "support/Files.h"
 #include "support/Program.h"
 
 #include "app/LoadPicture.h"
@@ -22,41 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<unsigned char> ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Offset of the start-of-frame segment's height field (width follows), found
-// by walking the marker segments; -1 when there is none.
-long SofDimensionsOffset(const std::vector<unsigned char>& b)
-{
-    size_t i = 2;  // past the start-of-image marker
-    while (i + 9 < b.size() && b[i] == 0xFF) {
-        const unsigned char marker = b[i + 1];
-        const size_t length = (b[i + 2] << 8) | b[i + 3];
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return static_cast<long>(i + 5);
-        i += 2 + length;
-    }
-    return -1;
-}
-
-QSize DeclaredSize(const std::vector<unsigned char>& b)
-{
-    const long at = SofDimensionsOffset(b);
-    if (at < 0)
-        return {};
-    return {(b[at + 2] << 8) | b[at + 3], (b[at] << 8) | b[at + 1]};
-}
 
 // The message a load fails with, or "" when it succeeds.
 std::string LoadError(const std::string& programPath)
@@ -108,14 +74,9 @@ TEST_F(PictureLoading, BrokenFilesFailWithTheDecodersErrorNumber)
 // the memory or fail later with a different number).
 TEST_F(PictureLoading, HugeDeclaredPictureIsRefusedFromItsHeader)
 {
-    std::vector<unsigned char> bytes = ReadBytes(Scratch() / "Data/Pics/leer.jpg");
-    const long at = SofDimensionsOffset(bytes);
-    ASSERT_GT(at, 0);
+    Bytes bytes = ReadBytes(Scratch() / "Data/Pics/leer.jpg");
     for (QSize size : {QSize(60000, 60000), QSize(65500, 65500)}) {
-        bytes[at] = static_cast<unsigned char>(size.height() >> 8);
-        bytes[at + 1] = static_cast<unsigned char>(size.height() & 0xff);
-        bytes[at + 2] = static_cast<unsigned char>(size.width() >> 8);
-        bytes[at + 3] = static_cast<unsigned char>(size.width() & 0xff);
+        ASSERT_TRUE(DeclareSize(bytes, size)) << "no frame header in leer.jpg";
         ASSERT_EQ(DeclaredSize(bytes), size);
         WriteBytes(Scratch() / "Data/Pics/huge.jpg", bytes);
         EXPECT_EQ(LoadError("Data\\Pics\\huge.jpg"), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG))
