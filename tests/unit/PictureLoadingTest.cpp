@@ -1,6 +1,6 @@
-// Loading pictures: the exact error texts for files that can't be read or
-// decoded, broken streams refused instead of shown half grey, absurd sizes
-// refused before memory is taken, and the control's own copy of a picture.
+// Loading pictures: absurd sizes refused before memory is taken, valid files
+// decoded to their size, and the control's own copy of a picture. The error
+// texts of files that can't be read or decoded are the data-file table's.
 #include "support/Files.h"
 #include "support/Program.h"
 
@@ -37,35 +37,6 @@ std::string LoadError(const std::string& programPath)
 }
 
 class PictureLoading : public ProgramTest {};
-
-TEST_F(PictureLoading, MissingFileNamesItsFullPathAndTheSystemsReason)
-{
-    const std::string expected = "Cannot open file \"" + (Scratch() / "Data/Pics/Produkte/19.jpg").string() +
-                                 "\". No such file or directory";
-    EXPECT_EQ(LoadError("Data\\Pics\\Produkte\\19.jpg"), expected);
-}
-
-// Broken files fail with the decoder's own error number. A stream cut in
-// half makes libjpeg only warn and fill the rest with grey; that must count
-// as broken (premature end of the stream), not as a picture.
-TEST_F(PictureLoading, BrokenFilesFailWithTheDecodersErrorNumber)
-{
-    struct {
-        Damage damage;
-        int code;
-    } cases[] = {
-        {Damage::Garbage, JERR_NO_SOI},
-        {Damage::Empty, JERR_INPUT_EMPTY},
-        {Damage::Truncated, JWRN_JPEG_EOF},
-    };
-    static_assert(JERR_NO_SOI == 53 && JERR_INPUT_EMPTY == 42, "error numbers of libjpeg 6.2");
-    for (const auto& c : cases) {
-        fs::copy_file(Scratch() / "Data/Pics/leer.jpg", Scratch() / "Data/Pics/broken.jpg",
-                      fs::copy_options::overwrite_existing);
-        Break("Data\\Pics\\broken.jpg", c.damage);
-        EXPECT_EQ(LoadError("Data\\Pics\\broken.jpg"), "JPEG error #" + std::to_string(c.code));
-    }
-}
 
 // A header that declares a picture of 60000 × 60000 (about 10 GB of pixels,
 // and 65500, the largest side libjpeg itself accepts)
