@@ -98,6 +98,15 @@ void throwFromHandler(ErrorBoxLooksTest& test, const std::function<void()>& fail
     platform::RunHandler(failure);
 }
 
+// A click on the odd card of a pair whose face is broken, in a new game.
+void clickBrokenFace(ErrorBoxLooksTest& test, int pair, Damage damage)
+{
+    test.StartAGame();
+    test.BreakFile(FacePath(pair), damage);
+    platform::SetErrorReporter({});
+    test.ClickCardOf(2 * pair - 1);
+}
+
 const BoxCase boxCases[] = {
     {"BackgroundMissingAtStartUp",
      [](ErrorBoxLooksTest& test) {
@@ -108,18 +117,12 @@ const BoxCase boxCases[] = {
      }},
     {"FaceMissingAtTheClick",
      [](ErrorBoxLooksTest& test) {
-         test.StartAGame();
-         test.BreakFile("Data\\Pics\\Produkte\\01.jpg", Damage::Missing);
-         platform::SetErrorReporter({});
-         test.ClickCardOf(1);
+         clickBrokenFace(test, 1, Damage::Missing);
          return missingFile(test.HostFile("Data/Pics/Produkte/01.jpg"));
      }},
     {"FaceNotAPicture",
      [](ErrorBoxLooksTest& test) {
-         test.StartAGame();
-         test.BreakFile("Data\\Pics\\Produkte\\02.jpg", Damage::Garbage);
-         platform::SetErrorReporter({});
-         test.ClickCardOf(3);
+         clickBrokenFace(test, 2, Damage::Garbage);
          // The decoder's number, then the full stop: digits sort above ".".
          return std::string("JPEG error #[0-9]+\\.");
      },
