@@ -6,8 +6,6 @@
 #include "BlackBox.h"
 
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -21,46 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A child in a process group of its own: ending the group ends whatever it
-// started (the D-Bus daemon, PipeWire, the session manager).
-pid_t spawnGroup(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& log)
-{
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127);
-    for (const auto& e : env)
-        putenv(const_cast<char*>(e.c_str()));
-    if (FILE* f = std::fopen(log.c_str(), "w")) {
-        dup2(fileno(f), 1);
-        dup2(fileno(f), 2);
-    }
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-void endGroup(pid_t pid, int signal)
-{
-    if (pid <= 0)
-        return;
-    kill(-pid, signal);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, WNOHANG);
-}
 
 // 16-bit samples of the first channel of a WAV file, and its rate.
 struct Samples {
@@ -150,16 +108,23 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         scratch_ = tmpl;
         runtime_ = scratch_ / "runtime";
-        session_ = spawnGroup({"dbus-run-session", "--", KORVAN_BB_SOURCE "/tools/pipewire-session.sh", runtime_.string()},
-                              {}, scratch_ / "session.log");
+        session_ = SpawnChild({.args = {"dbus-run-session", "--", KORVAN_BB_SOURCE "/tools/pipewire-session.sh",
+                                        runtime_.string()},
+                               .env = EnvironmentWithout({}),
+                               .out = scratch_ / "session.log",
+                               .ownGroup = true});
         if (!Poll(20s, [&] { return fs::exists(runtime_ / "ready"); }))
             FAIL() << "PipeWire with a null sink did not come up within 20 s:\n" << log("session.log");
 
         // The sink's monitor, recorded from before the program starts.
         recording_ = scratch_ / "heard.wav";
-        recorder_ = spawnGroup({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", "testsink", "--rate",
-                                "48000", "--channels", "1", "--format", "s16", recording_.string()},
-                               {"PIPEWIRE_RUNTIME_DIR=" + runtime_.string()}, scratch_ / "record.log");
+        std::vector<std::string> env = EnvironmentWithout({"PIPEWIRE_RUNTIME_DIR"});
+        env.push_back("PIPEWIRE_RUNTIME_DIR=" + runtime_.string());
+        recorder_ = SpawnChild({.args = {"pw-record", "-P", "{ stream.capture.sink=true }", "--target", "testsink",
+                                         "--rate", "48000", "--channels", "1", "--format", "s16", recording_.string()},
+                                .env = env,
+                                .out = scratch_ / "record.log",
+                                .ownGroup = true});
         // The null sink runs on its own clock: once the recorder is
         // connected, the recording grows with silence.
         if (!Poll(10s, [&] { return fs::exists(recording_) && fs::file_size(recording_) > 48000; }))
@@ -173,8 +138,8 @@ protected:
     {
         unsetenv("PIPEWIRE_RUNTIME_DIR");
         BlackBoxTest::TearDown();
-        endGroup(recorder_, SIGINT);
-        endGroup(session_, SIGTERM);
+        EndGroup(recorder_, SIGINT);
+        EndGroup(session_, SIGTERM);
         std::error_code ec;
         if (!HasFailure())
             fs::remove_all(scratch_, ec);
@@ -191,7 +156,7 @@ protected:
     // Stops the recorder, so that the file is complete, and reads it.
     Samples Heard()
     {
-        endGroup(recorder_, SIGINT);
+        EndGroup(recorder_, SIGINT);
         recorder_ = -1;
         return readWav(recording_);
     }
