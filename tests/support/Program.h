@@ -58,6 +58,9 @@ protected:
     void Break(const std::string& programPath, Damage damage);
     std::filesystem::path Scratch() const { return scratch_; }
 
+    // A game in the level: the first game of the test starts from the start
+    // window in "Leicht"; "Schwer" is then chosen in the game window's menu.
+    void PlayLevel(bool easy);
     // The player's click on card n, through the window system.
     void ClickCard(int n);
     // One tick of the game's 10 ms timer.

@@ -198,10 +198,7 @@ TEST_F(Dealing, TheBoardFollowsTheSecondTheGameStarted)
 {
     for (bool easy : {true, false}) {
         SCOPED_TRACE(easy ? "easy" : "hard");
-        if (easy)
-            StartGame(true);
-        else
-            Game->Schwer.Action()->trigger();
+        PlayLevel(easy);
         std::set<Board> boards;
         const long long first = now + 1000;
         for (int s = 0; s < 40; ++s) {
@@ -275,10 +272,7 @@ TEST_F(Dealing, LastCardTakesTheOneFreeCellHoweverLongTheDrawsTake)
                                        script->pop_front();
                                        return v;
                                    }});
-        if (easy)
-            StartGame(true);
-        else
-            Game->Schwer.Action()->trigger();
+        PlayLevel(easy);
         ASSERT_TRUE(errors.empty()) << errors[0];
         EXPECT_TRUE(script->empty()) << scripted - script->size() << " of " << scripted << " draws used";
         for (int n = 1; n < dealt; ++n) {
