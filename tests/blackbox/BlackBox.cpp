@@ -214,8 +214,8 @@ void BlackBoxTest::waitUntilReady(const TopLevel& window, const std::string& wha
     // A menu is the program's own: no window manager has a say in it.
     if (window.popup || screen_->WindowManager().empty())
         return;
-    // A window that was open before may lie behind another one, the game
-    // window behind the high-score window at the end of a game say.
+    // A window shown before another one may lie behind it, the game window
+    // behind the high-score window at the end of a game say.
     if (!comesForward)
         return;
     // A window the player opens, or clicks, comes to the front with the
@@ -254,9 +254,6 @@ std::vector<TopLevel> BlackBoxTest::Named(const std::string& name)
 TopLevel BlackBoxTest::WaitForWindow(const std::string& name, std::chrono::milliseconds bound,
                                      const std::function<bool(const TopLevel&)>& also, const std::string& what)
 {
-    std::vector<unsigned long> open;
-    for (const auto& t : screen_->Windows())
-        open.push_back(t.id);
     TopLevel hit;
     const bool ok = Poll(bound, [&] {
         for (const auto& t : Named(name))
@@ -271,8 +268,21 @@ TopLevel BlackBoxTest::WaitForWindow(const std::string& name, std::chrono::milli
              + std::to_string(bound.count()) + " ms; it did not appear");
     // A click sent while the program is still busy with a new mapping gets
     // lost, also one meant for another window.
-    const bool opened = std::find(open.begin(), open.end(), hit.id) == open.end();
-    waitUntilReady(hit, "the window \"" + name + "\"", opened);
+    // The window the program showed last comes forward; one shown before
+    // another that is still open may lie behind it.
+    const auto& mapped = screen_->EverMapped();
+    auto lastShown = [&](unsigned long id) {
+        long at = -1;
+        for (size_t i = 0; i < mapped.size(); ++i)
+            if (mapped[i].id == id)
+                at = static_cast<long>(i);
+        return at;
+    };
+    bool newest = true;
+    for (const auto& t : screen_->Windows())
+        if (t.id != hit.id && lastShown(t.id) > lastShown(hit.id))
+            newest = false;
+    waitUntilReady(hit, "the window \"" + name + "\"", newest);
     return hit;
 }
 

@@ -131,7 +131,8 @@ protected:
     QSize ShownWindow(int clientWidth, int clientHeight) const;
 
 private:
-    // WaitUntilReady; a window that was open before need not come forward.
+    // WaitUntilReady; a window shown before another that is still open need
+    // not come forward.
     void waitUntilReady(const TopLevel& window, const std::string& what, bool comesForward);
     // The steps of PlayToTheEnd.
     struct Memory;
