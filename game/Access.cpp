@@ -50,7 +50,7 @@ void TGame::DefineAccess()
 // The card dealt to a place of the grid and still lying there; 0 for none.
 int TGame::CardAt(int col, int row) const
 {
-    const int dealt = easyMode ? 16 : 36;
+    const int dealt = CurrentLevel().cards;
     for (int n = 1; n <= dealt; ++n) {
         if (cellCol[n - 1] == col && cellRow[n - 1] == row && !pairFound[PairOfCard(n) - 1])
             return n;
@@ -63,7 +63,7 @@ void TGame::FocusPlace(int col, int row)
 {
     focusCol = col;
     focusRow = row;
-    const int g = easyMode ? 4 : 6;
+    const int g = CurrentLevel().grid;
     board.SetBounds(0, 0, colX[g - 1] + 110, rowY[g - 1] + 110);
     board.SetPlace(colX[col], rowY[row], 100, 100);
 }
@@ -74,7 +74,7 @@ void TGame::FocusPlace(int col, int row)
 // that way, the frame stays.
 void TGame::BoardArrow(platform::Arrow arrow)
 {
-    const int g = easyMode ? 4 : 6;
+    const int g = CurrentLevel().grid;
     const int here = focusRow * g + focusCol;
     switch (arrow) {
     case platform::Arrow::Right:
@@ -104,7 +104,7 @@ void TGame::BoardArrow(platform::Arrow arrow)
 // equally near.
 bool TGame::FocusNearestInRow(int row)
 {
-    const int g = easyMode ? 4 : 6;
+    const int g = CurrentLevel().grid;
     for (int d = 0; d < g; ++d) {
         for (int col : {focusCol - d, focusCol + d}) {
             if (col >= 0 && col < g && CardAt(col, row) != 0) {

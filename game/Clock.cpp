@@ -22,11 +22,8 @@ void TGame::TimerTick()
     }
     // Widen by 3 pixels a tick until the tray column in use fits.
     if (trayCount > 0) {
-        int target;
-        if (trayCol == 0)
-            target = easyMode ? 565 : 800;
-        else
-            target = easyMode ? 641 : 875;
+        // Column 0 or 1 of the tray, in the level's width.
+        const int target = CurrentLevel().grownWidth[trayCol == 0 ? 0 : 1];
         if (Width() < target) {
             shownWidth = shownWidth + 3;
             if (shownWidth > target)

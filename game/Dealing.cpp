@@ -31,13 +31,9 @@ void TGame::NewGame()
     score = 0.0;
     attempts = 0.0;
     pairsFound = 0;
-    openCount = 0;
-    oddPick = 0;
-    evenPick = 0;
+    EndAttempt();
     for (bool& f : faceUp)
         f = false;
-    awaitingJudge = false;
-    judgeReady = false;
     showNumber(lbl_Punkte, score);
     showNumber(lbl_Klick, attempts);
     // The game's clock starts now.
@@ -57,50 +53,29 @@ void TGame::NewGame()
     trayCol = 0;
     trayCount = 0;
 
+    // The level's board: "Leicht" 4 x 4 on backL.jpg, "Schwer" 6 x 6 on
+    // backS.jpg, the tray's ground right of it.
+    const Level& level = CurrentLevel();
+    Leicht.SetChecked(easyMode);
+    Schwer.SetChecked(!easyMode);
+    SetTop(0);
+    SetLeft(100);
+    SetWidth(level.width);
+    SetHeight(level.height);
+    img_BackGame.SetWidth(level.width);
+    img_BackGame.SetHeight(level.height);
+    LoadPicture(*jpg, level.background, img_BackGame);
+    img_BackGame.Refresh();
+    LoadPicture(*jpg, "Data\\Pics\\Back\\backR_1.jpg", img_BackRight);
+    img_BackRight.Refresh();
+    img_BackRight.SetLeft(level.width);
+    img_BackRight.SetWidth(343);
+    img_BackRight.SetHeight(level.height);
     platform::Label* status[] = {&lbl_Pkt, &lbl_Punkte, &lbl_Versuche, &lbl_Klick, &lbl_Zeit, &lbl_Time, &lbl_Sek};
-    if (easyMode) {
-        // "Leicht": a 4 x 4 board and its backgrounds.
-        Leicht.SetChecked(true);
-        Schwer.SetChecked(false);
-        SetTop(0);
-        SetLeft(100);
-        SetWidth(476);
-        SetHeight(561);
-        img_BackGame.SetWidth(476);
-        img_BackGame.SetHeight(561);
-        LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_BackGame);
-        img_BackGame.Refresh();
-        LoadPicture(*jpg, "Data\\Pics\\Back\\backR_1.jpg", img_BackRight);
-        img_BackRight.Refresh();
-        img_BackRight.SetLeft(476);
-        img_BackRight.SetWidth(343);
-        img_BackRight.SetHeight(561);
-        for (platform::Label* l : status)
-            l->SetTop(477);
-        trayX[0] = 489;
-        trayX[1] = 564;
-    } else {
-        // "Schwer": a 6 x 6 board and its backgrounds.
-        Schwer.SetChecked(true);
-        Leicht.SetChecked(false);
-        SetTop(0);
-        SetLeft(100);
-        SetWidth(711);
-        SetHeight(785);
-        img_BackGame.SetWidth(711);
-        img_BackGame.SetHeight(785);
-        LoadPicture(*jpg, "Data\\Pics\\Back\\backS.jpg", img_BackGame);
-        img_BackGame.Refresh();
-        LoadPicture(*jpg, "Data\\Pics\\Back\\backR_1.jpg", img_BackRight);
-        img_BackRight.Refresh();
-        img_BackRight.SetLeft(711);
-        img_BackRight.SetWidth(343);
-        img_BackRight.SetHeight(785);
-        for (platform::Label* l : status)
-            l->SetTop(700);
-        trayX[0] = 724;
-        trayX[1] = 799;
-    }
+    for (platform::Label* l : status)
+        l->SetTop(level.statusTop);
+    trayX[0] = level.trayX[0];
+    trayX[1] = level.trayX[1];
     // The window's widening for the tray starts from the board's width.
     shownWidth = Width();
     // Every card back on the board at full size, in both levels.
@@ -119,7 +94,7 @@ void TGame::NewGame()
     }
     EnableCards();
     // Deal, card by card in ascending order, each face down.
-    const int dealt = easyMode ? 16 : 36;
+    const int dealt = level.cards;
     for (int n = 1; n <= dealt; ++n) {
         PickFreeCell();
         cellCol[n - 1] = pickCol;
@@ -129,9 +104,8 @@ void TGame::NewGame()
         LoadPicture(*jpg, cardBack, Card(n));
     }
     // The easy level has no cards 17 to 36.
-    if (easyMode)
-        for (int n = 17; n <= 36; ++n)
-            Card(n).SetVisible(false);
+    for (int n = level.cards + 1; n <= 36; ++n)
+        Card(n).SetVisible(false);
     // The previous game's pictures are gone: their memory goes back.
     platform::ReturnFreedMemory();
 
@@ -144,8 +118,8 @@ void TGame::NewGame()
 // one is free; on a full grid this would never end.
 void TGame::PickFreeCell()
 {
-    const int g = easyMode ? 4 : 6;
-    const int compared = easyMode ? 16 : 36;
+    const int g = CurrentLevel().grid;
+    const int compared = CurrentLevel().cards;
     bool taken;
     do {
         pickCol = RandomBelow(g);

@@ -10,13 +10,13 @@
 void TGame::CheckGameEnd()
 {
     // Only the last pair of the level ends the game.
-    if (!((easyMode && pairsFound == 8) || (!easyMode && pairsFound == 18)))
+    if (pairsFound != CurrentLevel().pairs)
         return;
     nowTime = platform::Now();
     elapsed = static_cast<double>(nowTime - startTime);
     // The final bonus: fewer attempts and fewer seconds give more. Evaluated
     // in exactly this order, as doubles.
-    const double F = easyMode ? 100 : 1000;
+    const double F = CurrentLevel().bonusFactor;
     const double a = (1 / attempts) * 70;
     const double b = (1 / elapsed) * 30;
     score = a * b * F + score;

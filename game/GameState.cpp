@@ -7,6 +7,13 @@ const int colX[6] = {10, 127, 244, 361, 478, 595};
 const int rowY[6] = {10, 127, 244, 361, 478, 595};
 const int trayY[10] = {595, 10, 80, 150, 220, 290, 360, 430, 500, 570};
 
+const Level levels[2] = {
+    {4, 16, 8, 476, 561, "Data\\Pics\\Back\\backL.jpg", 477, {489, 564}, 4, {565, 641}, 50, 100},
+    {6, 36, 18, 711, 785, "Data\\Pics\\Back\\backS.jpg", 700, {724, 799}, 9, {800, 875}, 70, 1000},
+};
+
+const Level& CurrentLevel() { return levels[easyMode ? 0 : 1]; }
+
 bool easyMode = false;
 int pairId[18] = {};
 int gamesPlayed = 0;
@@ -41,6 +48,15 @@ bool faceUp[36] = {};
 int secondPickTime = 0;
 bool awaitingJudge = false;
 bool judgeReady = false;
+
+void EndAttempt()
+{
+    openCount = 0;
+    oddPick = 0;
+    evenPick = 0;
+    judgeReady = false;
+    awaitingJudge = false;
+}
 
 // Sets every variable defined above; one added above belongs here too.
 void ResetGameState()

@@ -12,6 +12,25 @@ extern const int colX[6];    // client x of grid columns 0 … 5
 extern const int rowY[6];    // client y of grid rows 0 … 5
 extern const int trayY[10];  // client y of tray row 1 … 9 (entry 0 is never used)
 
+// The numbers in which the two levels differ: "Leicht" first, "Schwer"
+// second.
+struct Level {
+    int grid;                // cells per row and per column
+    int cards;               // cards dealt: cards 1 … cards
+    int pairs;               // pairs found when the game ends
+    int width, height;       // the game window's outer size
+    const char* background;  // the board's background picture
+    int statusTop;           // client y of the status line under the board
+    int trayX[2];            // client x of tray column 0 and 1
+    int trayRows;            // tray slots per column
+    int grownWidth[2];       // window width once tray column 0 or 1 fits
+    int pairPoints;          // points for a found pair
+    double bonusFactor;      // F of the final bonus
+};
+extern const Level levels[2];
+// The level that `easyMode` names.
+const Level& CurrentLevel();
+
 // Values that outlive a game.
 extern bool easyMode;  // true "Leicht" (4 × 4), false "Schwer" (6 × 6)
 extern int pairId[18];
@@ -49,6 +68,10 @@ extern bool faceUp[36];
 extern int secondPickTime;
 extern bool awaitingJudge;
 extern bool judgeReady;
+
+// The attempt is over: no card counts as open, no pick is held, no
+// judgement waits. Every judgement ends with it, and so does a new game.
+void EndAttempt();
 
 // Puts every variable above back to its value at program start, as if the
 // process had just begun: the high-score list empty, no game counted, the

@@ -17,14 +17,11 @@ TGame::TGame() : Form("Korvan-Memo"), cards_{&img_Pic01, &img_Pic02, &img_Pic03,
 
     for (int i = 0; i < 18; ++i)
         pairId[i] = i + 1;
-    oddPick = 0;
-    evenPick = 0;
-    openCount = 0;
+    EndAttempt();
     gamesPlayed = 0;
-    awaitingJudge = false;
     easyMode = true;
-    Game->SetTop(0);
-    Game->SetLeft(244);
+    SetTop(0);
+    SetLeft(244);
 }
 
 // The window's layout: what every control looks like before the first game

@@ -31,12 +31,7 @@ void TGame::CoverCards()
             }
         });
     }
-    // The attempt is over.
-    openCount = 0;
-    oddPick = 0;
-    evenPick = 0;
-    judgeReady = false;
-    awaitingJudge = false;
+    EndAttempt();
     // A miss counts as an attempt too.
     attempts += 1;
     lbl_Klick.SetCaption(platform::FloatToText(attempts));
@@ -71,14 +66,9 @@ void TGame::TakePair()
         }
     }
     // 50 points for a pair in the easy level, 70 in the hard one.
-    score += easyMode ? 50 : 70;
+    score += CurrentLevel().pairPoints;
     lbl_Punkte.SetCaption(platform::FloatToText(score));
-    // The attempt is over.
-    openCount = 0;
-    oddPick = 0;
-    evenPick = 0;
-    judgeReady = false;
-    awaitingJudge = false;
+    EndAttempt();
     pairsFound += 1;
     attempts += 1;
     lbl_Klick.SetCaption(platform::FloatToText(attempts));
@@ -90,7 +80,7 @@ void TGame::TakePair()
 void TGame::NextTraySlot()
 {
     trayRow += 1;
-    const int rows = easyMode ? 4 : 9;
+    const int rows = CurrentLevel().trayRows;
     if (trayRow > rows) {
         trayRow = 1;
         trayCol = 1;

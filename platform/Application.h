@@ -5,7 +5,6 @@
 #include "Form.h"
 
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -32,22 +31,14 @@ public:
     void SetTitle(const std::string& title);
     void SetIcon(const QImage& icon);
 
-    // Makes a form of class T, storing its address in `ref` before the
-    // form's constructor runs, so that the constructor may use it. The first
-    // form created is the main form. When the constructor fails, `ref` is
-    // null again and the failure goes on to the caller.
+    // Makes a form of class T and stores its address in `ref`. The first
+    // form created is the main form. When the constructor fails, `ref` stays
+    // null and the failure goes on to the caller.
     template <class T>
     void CreateForm(T*& ref)
     {
-        void* memory = ::operator new(sizeof(T));
-        ref = static_cast<T*>(memory);
-        try {
-            new (memory) T();
-        } catch (...) {
-            ref = nullptr;
-            ::operator delete(memory);
-            throw;
-        }
+        ref = nullptr;
+        ref = new T();
         adopt(ref, [&ref] {
             delete ref;
             ref = nullptr;

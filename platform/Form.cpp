@@ -112,10 +112,10 @@ void nameWindowsOnce()
 
 }  // namespace
 
-Form::Form(const std::string& caption, Frame)
+Form::Form(const std::string& caption)
     : caption_(caption), window_(new FormWindow(this)), client_(new QWidget(window_))
 {
-    // Every form is an ordinary top-level window, the dialog frame included:
+    // Every form is an ordinary top-level window, the help window too:
     // a dialog window would be made transient for the program, and window
     // managers then keep it above the other windows. Each form stacks as the
     // player clicks and has its own task bar entry. On Wayland likewise no
@@ -290,10 +290,6 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls)
         previous = c;
     }
 }
-
-}  // namespace platform
-
-namespace platform {
 
 void Form::Announce(const std::string& text)
 {

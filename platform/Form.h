@@ -25,8 +25,6 @@ constexpr Color ButtonShadow{160, 160, 160};
 constexpr Color Desktop{58, 110, 165};
 }  // namespace Colors
 
-enum class Frame { Single, Dialog };
-
 class Form {
 public:
     // Nominal frame metrics. Width and Height are outer sizes: the client
@@ -36,7 +34,7 @@ public:
     static constexpr int CaptionHeight = 22;
     static constexpr int MenuHeight = 20;
 
-    explicit Form(const std::string& caption, Frame frame = Frame::Single);
+    explicit Form(const std::string& caption);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;

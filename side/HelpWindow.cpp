@@ -42,12 +42,12 @@ const char* const HelpText =
     "In der Auswahlleiste haben Sie die Möglichkeit, nochmals zu spielen, oder das Spiel zu beenden.\n"
     "Wählen Sie hierzu den Punkt ''Spiel''.";
 
-THelp::THelp() : Form("Korvan-Memo Hilfe", platform::Frame::Dialog)
+THelp::THelp() : Form("Korvan-Memo Hilfe")
 {
     DefineWindow();
 
-    Help->SetLeft(345);
-    Help->SetTop(92);
+    SetLeft(345);
+    SetTop(92);
     // Checked now, decoded when the player first opens the window.
     LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, platform::JpegImage::Decoding::WhenShown);
     lbl_Text.SetCaption(HelpText);

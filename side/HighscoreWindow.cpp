@@ -21,8 +21,8 @@ THighscore::THighscore()
 {
     DefineWindow();
 
-    Highscore->SetLeft(150);
-    Highscore->SetTop(70);
+    SetLeft(150);
+    SetTop(70);
     LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_Back);
 }
 

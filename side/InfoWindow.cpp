@@ -17,8 +17,8 @@ TInfo::TInfo() : Form("Korvan-Memo Info")
 {
     DefineWindow();
 
-    Info->SetLeft(417);
-    Info->SetTop(256);
+    SetLeft(417);
+    SetTop(256);
     // Checked now, decoded when the player first opens the window.
     LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", img_back, platform::JpegImage::Decoding::WhenShown);
 }

@@ -20,8 +20,8 @@ TBegin::TBegin() : Form("Korvan-Memo")
 {
     DefineWindow();
 
-    Begin->SetLeft(200);
-    Begin->SetTop(200);
+    SetLeft(200);
+    SetTop(200);
     leicht.SetChecked(true);
     LoadPicture(*jpg, "Data\\Pics\\Back\\backL.jpg", Image1);
 }

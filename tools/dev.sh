@@ -55,9 +55,9 @@ case "${1:-}" in
     install_missing
     build
     # The black-box tests drive real window managers through X from outside;
-    # one that fails is run once more, and CTest's output shows both runs.
+    # they run after the others, each once: a failure is a failure.
     ctest --test-dir build --output-on-failure -LE blackbox
-    ctest --test-dir build --output-on-failure -L blackbox --repeat until-pass:2
+    ctest --test-dir build --output-on-failure -L blackbox
     ;;
   *)
     echo "usage: tools/dev.sh play|test" >&2

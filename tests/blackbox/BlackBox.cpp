@@ -203,7 +203,9 @@ bool BlackBoxTest::Poll(std::chrono::milliseconds bound, const std::function<boo
     }
 }
 
-void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& what)
+void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& what) { waitUntilReady(window, what, true); }
+
+void BlackBoxTest::waitUntilReady(const TopLevel& window, const std::string& what, bool comesForward)
 {
     if (!Poll(5s, [&] { return screen_->Viewable(window.id); }))
         Fail("expected " + what + " to be shown within 5 s; X does not show it");
@@ -212,13 +214,20 @@ void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& wha
     // A menu is the program's own: no window manager has a say in it.
     if (window.popup || screen_->WindowManager().empty())
         return;
-    // A window manager is done with a window the player just opened or
-    // clicked once it shows it in front and active; a click sent before
-    // that can go to the window it was about to cover, or be swallowed by
-    // its own handling. Whether a window that should come to the front does
-    // is for the tests to judge: here it is only waited for.
-    if (!Poll(2s, [&] { return screen_->InFront(window.id); }))
-        std::cout << "note: the window manager did not bring " << what << " in front within 2 s" << std::endl;
+    // A window shown before another one may lie behind it, the game window
+    // behind the high-score window at the end of a game say.
+    if (!comesForward)
+        return;
+    // A window the player opens, or clicks, comes to the front with the
+    // keyboard: the program raises and activates every window it shows.
+    // Until then a click can go to the window it was about to cover, or be
+    // swallowed by the window manager's own handling.
+    if (!Poll(5s, [&] { return screen_->InFront(window.id) && screen_->HasKeyboard(window.id); }))
+        Fail("expected " + what + " in front and with the keyboard within 5 s; it is "
+             + (screen_->ActiveWindow() == window.id ? "active" : "not active") + ", "
+             + (screen_->InFront(window.id) ? "in front" : "not in front") + ", and "
+             + (screen_->HasKeyboard(window.id) ? "has the keyboard" : "does not have the keyboard") + "\n"
+             + screen_->Describe());
     // A compositing window manager paints a window some time after it has
     // put it in front; until then the player sees what lay there before, and
     // a press on its title bar is not yet taken as the start of a drag.
@@ -259,7 +268,21 @@ TopLevel BlackBoxTest::WaitForWindow(const std::string& name, std::chrono::milli
              + std::to_string(bound.count()) + " ms; it did not appear");
     // A click sent while the program is still busy with a new mapping gets
     // lost, also one meant for another window.
-    WaitUntilReady(hit, "the window \"" + name + "\"");
+    // The window the program showed last comes forward; one shown before
+    // another that is still open may lie behind it.
+    const auto& mapped = screen_->EverMapped();
+    auto lastShown = [&](unsigned long id) {
+        long at = -1;
+        for (size_t i = 0; i < mapped.size(); ++i)
+            if (mapped[i].id == id)
+                at = static_cast<long>(i);
+        return at;
+    };
+    bool newest = true;
+    for (const auto& t : screen_->Windows())
+        if (t.id != hit.id && lastShown(t.id) > lastShown(hit.id))
+            newest = false;
+    waitUntilReady(hit, "the window \"" + name + "\"", newest);
     return hit;
 }
 
@@ -310,17 +333,8 @@ TopLevel BlackBoxTest::WaitForStartWindow()
 TopLevel BlackBoxTest::PressStart(const TopLevel& start)
 {
     const QPoint button = start.rect.topLeft() + QPoint(Shown(72 + 122), menuHeight + Shown(120 + 17));
-    auto gameShown = [&] {
-        for (const auto& t : Named("Korvan-Memo"))
-            if (t.id != start.id)
-                return true;
-        return false;
-    };
     screen_->Click(button);
-    // A person whose click did nothing clicks again.
-    if (!Poll(3s, gameShown) && screen_->Viewable(start.id))
-        screen_->Click(button);
-    const TopLevel game = WaitForWindow("Korvan-Memo", 5s, [&](const TopLevel& t) {
+    const TopLevel game = WaitForWindow("Korvan-Memo", 8s, [&](const TopLevel& t) {
         return t.id != start.id && At(t, ShownCorner(QPoint(100, 0)), ShownWindow(EasyClientWidth, EasyClientHeight));
     }, "the game window at 100,0 with an easy board, after \"Starten\"");
     WaitUntilUnmapped(start.id, "the start window after \"Starten\"");
@@ -388,15 +402,9 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
         std::cout << std::endl;
     }
     std::optional<TopLevel> open;
-    // A person whose click did nothing clicks again.
-    const QPoint at = window.rect.topLeft() + QPoint(centres[title], menuHeight / 2);
-    bool opened = false;
-    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
-        screen_->Click(at);
-        opened = Poll(attempt < 3 ? 1500ms : 3s, [&] { return (open = popup(-1)).has_value(); });
-    }
-    if (!opened)
-        Fail("expected menu " + std::to_string(title + 1) + " to open for " + what + " (clicked four times)");
+    screen_->Click(window.rect.topLeft() + QPoint(centres[title], menuHeight / 2));
+    if (!Poll(5s, [&] { return (open = popup(-1)).has_value(); }))
+        Fail("expected menu " + std::to_string(title + 1) + " to open for " + what + " after a click on its title");
     WaitUntilReady(*open, "the menu for " + what);
     const QRect r = open->rect;
     screen_->Click(QPoint(r.center().x(), r.y() + (2 * item + 1) * r.height() / (2 * items)));
@@ -408,8 +416,8 @@ void BlackBoxTest::ChooseMenuUntil(const TopLevel& window, int title, int item, 
                                    const std::function<bool()>& happened)
 {
     ChooseMenu(window, title, item, items, what);
-    if (!Poll(3s, happened) && game_->Running())
-        ChooseMenu(window, title, item, items, what + " (again, the first choice did nothing)");
+    if (!Poll(5s, happened))
+        Fail("expected " + what + " to take effect within 5 s; the choice did nothing");
 }
 
 void BlackBoxTest::ExpectCleanExit(const std::string& after, std::chrono::milliseconds bound)
@@ -458,12 +466,7 @@ Board BlackBoxTest::FindBoard(const TopLevel& gameWindow, bool easy)
 
 int BlackBoxTest::TurnCard(const Board& board, int cell)
 {
-    auto faceShown = [&] { return Look(board.cells[cell]).kind == Looks::Seen::Face; };
     screen_->Click(board.cells[cell].center());
-    // An open card ignores clicks, so a second click on one that was only
-    // slow to show its face changes nothing.
-    if (!Poll(1500ms, faceShown) && Look(board.cells[cell]).kind == Looks::Seen::Back)
-        screen_->Click(board.cells[cell].center());
     Looks::Seen seen;
     if (!Poll(3s, [&] { return (seen = Look(board.cells[cell])).kind == Looks::Seen::Face; }))
         Fail("expected cell " + std::to_string(cell) + " to show a face after its click; it shows " + seen.Text());
@@ -473,203 +476,234 @@ int BlackBoxTest::TurnCard(const Board& board, int cell)
     return seen.pair;
 }
 
-int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
-{
+// What the player remembers of the cells.
+struct BlackBoxTest::Memory {
     enum State { Unknown, Known, Gone };
     struct Cell {
         State state = Unknown;
         int pair = 0;
     };
-    std::vector<Cell> cells(board.cells.size());
-    const QImage& full = looks_->BoardBackground(board.easy);
-    const QImage background = board.scale == 1.0 ? full
-        : full.scaled(board.Shown(full.width()), board.Shown(full.height()), Qt::IgnoreAspectRatio,
-                      Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    auto onBoard = [&](int i) {  // the background under cell i, in client coordinates
-        return background.copy(board.cells[i].translated(-board.client));
-    };
-    auto remember = [&](int i, int pair) {
-        if (cells[i].state == Known && cells[i].pair != pair)
-            Fail("cell " + std::to_string(i) + " showed face " + std::to_string(cells[i].pair) + " before and face "
-                 + std::to_string(pair) + " now");
-        int others = 0;
-        for (size_t j = 0; j < cells.size(); ++j)
-            if (static_cast<int>(j) != i && cells[j].state != Unknown && cells[j].pair == pair)
-                ++others;
-        if (others > 1)
-            Fail("face " + std::to_string(pair) + " appeared on more than two cells");
-        cells[i] = {Known, pair};
-    };
-    auto firstUnknown = [&](int besides, int besides2 = -1) {
+    std::vector<Cell> cells;
+
+    // The first cell not yet seen, other than the two given; -1 for none.
+    int FirstUnknown(int besides, int besides2 = -1) const
+    {
         for (size_t i = 0; i < cells.size(); ++i)
             if (cells[i].state == Unknown && static_cast<int>(i) != besides && static_cast<int>(i) != besides2)
                 return static_cast<int>(i);
         return -1;
-    };
-    auto currentWindow = [&]() -> TopLevel {
-        for (const auto& t : screen_->TopLevels())
-            if (t.id == board.window.id)
-                return t;
-        Fail("the game window has gone");
-    };
+    }
+    // Another cell seen showing the face; -1 for none.
+    int Partner(int cell, int pair) const
+    {
+        for (size_t j = 0; j < cells.size(); ++j)
+            if (static_cast<int>(j) != cell && cells[j].state == Known && cells[j].pair == pair)
+                return static_cast<int>(j);
+        return -1;
+    }
+    // Two cells seen with the same face and still on the board.
+    std::pair<int, int> KnownPair() const
+    {
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].state == Known)
+                if (const int j = Partner(static_cast<int>(i), cells[i].pair); j > static_cast<int>(i))
+                    return {static_cast<int>(i), j};
+        return {-1, -1};
+    }
+};
 
+// What the player noticed while waiting: the window's widths and how long
+// the cards stayed open.
+struct BlackBoxTest::Watched {
+    std::set<int> widths;
+    std::vector<double> delays;
+};
+
+std::pair<int, int> BlackBoxTest::TurnTwo(const Board& board, Memory& memory, int& pa, int& pb)
+{
+    auto remember = [&](int i, int pair) {
+        Memory::Cell& c = memory.cells[i];
+        if (c.state == Memory::Known && c.pair != pair)
+            Fail("cell " + std::to_string(i) + " showed face " + std::to_string(c.pair) + " before and face "
+                 + std::to_string(pair) + " now");
+        int others = 0;
+        for (size_t j = 0; j < memory.cells.size(); ++j)
+            if (static_cast<int>(j) != i && memory.cells[j].state != Memory::Unknown && memory.cells[j].pair == pair)
+                ++others;
+        if (others > 1)
+            Fail("face " + std::to_string(pair) + " appeared on more than two cells");
+        c = {Memory::Known, pair};
+    };
+    auto [a, b] = memory.KnownPair();
+    if (a < 0) {
+        a = memory.FirstUnknown(-1);
+        if (a < 0)
+            Fail("no card left to turn, but pairs are missing");
+    }
+    pa = TurnCard(board, a);
+    remember(a, pa);
+    if (b < 0) {
+        b = memory.Partner(a, pa);
+        if (b < 0)
+            b = memory.FirstUnknown(a);
+    }
+    pb = TurnCard(board, b);
+    remember(b, pb);
+    return {a, b};
+}
+
+TopLevel BlackBoxTest::GameWindowNow(const Board& board)
+{
+    for (const auto& t : screen_->TopLevels())
+        if (t.id == board.window.id)
+            return t;
+    Fail("the game window has gone");
+}
+
+void BlackBoxTest::ExpectFaceDown(const Board& board, int cell, const std::string& when)
+{
+    if (cell < 0)
+        return;
+    const auto seen = Look(board.cells[cell]);
+    if (seen.kind != Looks::Seen::Back)
+        Fail("expected a third card clicked while two are open to stay face down " + when + "; it shows " + seen.Text());
+}
+
+BlackBoxTest::Outcome BlackBoxTest::AwaitJudgement(const Board& board, int a, int pa, int b, int pb, int third,
+                                                   bool lastPair, const PlayChecks& checks, Watched& watched)
+{
+    const QImage& full = looks_->BoardBackground(board.easy);
+    const QImage background = board.scale == 1.0 ? full
+        : full.scaled(board.Shown(full.width()), board.Shown(full.height()), Qt::IgnoreAspectRatio,
+                      Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    // Both cards change together: to backs after a miss, to the bare board
+    // after a found pair.
+    auto outcomeOf = [&](int cell, int pair) {
+        const QImage img = screen_->Grab(board.cells[cell]);
+        const auto seen = looks_->Card(img);
+        if (seen.kind == Looks::Seen::Face && seen.pair == pair)
+            return Outcome::Open;
+        if (seen.kind == Looks::Seen::Back)
+            return Outcome::Covered;
+        if (Difference(img, background.copy(board.cells[cell].translated(-board.client))) < SamePicture)
+            return Outcome::Taken;
+        return Outcome::Odd;
+    };
+    // The last pair ends the game, and the high-score window then opens
+    // over the board, so the two cells may no longer be in view: its
+    // appearance is the judgement.
+    auto highscoreShown = [&] {
+        for (const auto& t : screen_->Windows())
+            if (t.name == "Korvan-Memo Highscore")
+                return true;
+        return false;
+    };
+    Outcome oa = Outcome::Open, ob = Outcome::Open, last = Outcome::Open;
+    int stable = 0;
+    const auto secondFace = Clock::now();
+    const bool judged = Poll(6s, [&] {
+        ExpectFaceDown(board, third, "while the two are open");
+        watched.widths.insert(GameWindowNow(board).rect.width());
+        if (checks.whileWaiting)
+            checks.whileWaiting();
+        if (lastPair && highscoreShown()) {
+            oa = ob = Outcome::Taken;
+            return true;
+        }
+        oa = outcomeOf(a, pa);
+        ob = outcomeOf(b, pb);
+        if (oa == Outcome::Open || ob == Outcome::Open || oa != ob) {
+            stable = 0;
+            return false;
+        }
+        stable = (oa == last) ? stable + 1 : 1;
+        last = oa;
+        return stable >= 2;
+    });
+    const double delay = seconds(Clock::now() - secondFace);
+    const char* names[] = {"still open", "face down", "taken off the board", "something else"};
+    if (!judged)
+        Fail("expected both cards of the attempt (cells " + std::to_string(a) + ", " + std::to_string(b)
+             + ") to be judged within 6 s; they are " + names[static_cast<int>(oa)] + " and "
+             + names[static_cast<int>(ob)]);
+    ExpectFaceDown(board, third, "after the judgement");
+    watched.delays.push_back(delay);
+    if (delay < 0.8)
+        Fail("expected the judgement one to two seconds after the second card; it came after " + std::to_string(delay)
+             + " s");
+    if ((pa == pb) != (oa == Outcome::Taken))
+        Fail("faces " + std::to_string(pa) + " and " + std::to_string(pb) + " were judged: the cards are "
+             + names[static_cast<int>(oa)]);
+    return oa;
+}
+
+void BlackBoxTest::ExpectInTray(const Board& board, int found, int pair, const PlayChecks& checks, Watched& watched)
+{
+    const QRect slot = board.TraySlot(found);
+    const int target = board.WidthFor(found);
+    TopLevel w;
+    double slotDiff = 255;
+    const bool shown = Poll(3s, [&] {
+        w = GameWindowNow(board);
+        watched.widths.insert(w.rect.width());
+        if (checks.whileWaiting)
+            checks.whileWaiting();
+        slotDiff = board.scale == 1.0 ? Difference(screen_->Grab(slot), looks_->TrayFace(pair))
+                                      : Difference(screen_->Grab(slot), looks_->FaceAt(pair, slot.size()));
+        return w.rect.width() == target && slotDiff < SamePicture;
+    });
+    if (!shown)
+        Fail("expected found pair " + std::to_string(found) + " (face " + std::to_string(pair) + ") in its tray slot "
+             + RectText(slot) + " and the window " + std::to_string(target) + " px wide; the window is "
+             + RectText(w.rect) + ", the slot differs from the face by " + std::to_string(slotDiff));
+    if (w.rect.topLeft() != board.window.rect.topLeft() || w.rect.height() != board.window.rect.height())
+        Fail("expected the game window to keep its place and height while it widens; it is " + RectText(w.rect));
+    if (*watched.widths.rbegin() > target)
+        Fail("the window grew past " + std::to_string(target) + " px to " + std::to_string(*watched.widths.rbegin()));
+    if (found == 1) {
+        // Growing happens in steps, not at once.
+        const int from = board.window.rect.width();
+        if (std::none_of(watched.widths.begin(), watched.widths.end(), [&](int x) { return x > from && x < target; }))
+            Fail("expected the window to widen step by step from " + std::to_string(from) + " to "
+                 + std::to_string(target) + "; no width in between was seen");
+    }
+}
+
+int BlackBoxTest::PlayToTheEnd(Board& board, const PlayChecks& checks)
+{
+    Memory memory;
+    memory.cells.resize(board.cells.size());
+    Watched watched;
     int found = 0;
     int attempts = 0;
-    bool thirdClickDue = checks.thirdClick;
-    std::set<int> widthsSeen;
-    std::vector<double> delays;
     while (found < board.pairs) {
         if (attempts > 4 * board.pairs)
             Fail("no end after " + std::to_string(attempts) + " attempts");
-        // A pair already known is taken; otherwise an unknown card is
-        // turned and then its partner, if it was seen, or another unknown.
-        int a = -1, b = -1;
-        for (size_t i = 0; i < cells.size() && a < 0; ++i)
-            for (size_t j = i + 1; j < cells.size(); ++j)
-                if (cells[i].state == Known && cells[j].state == Known && cells[i].pair == cells[j].pair) {
-                    a = static_cast<int>(i);
-                    b = static_cast<int>(j);
-                    break;
-                }
-        if (a < 0) {
-            a = firstUnknown(-1);
-            if (a < 0)
-                Fail("no card left to turn, but only " + std::to_string(found) + " pairs found");
-        }
-        const int pa = TurnCard(board, a);
-        remember(a, pa);
-        if (b < 0) {
-            for (size_t j = 0; j < cells.size(); ++j)
-                if (static_cast<int>(j) != a && cells[j].state == Known && cells[j].pair == pa)
-                    b = static_cast<int>(j);
-            if (b < 0)
-                b = firstUnknown(a);
-        }
-        const int pb = TurnCard(board, b);
-        remember(b, pb);
-        const auto secondFace = Clock::now();
-
-        // Two cards are open: a third click must change nothing, neither
-        // before the judgement nor with it.
+        int pa = 0, pb = 0;
+        const auto [a, b] = TurnTwo(board, memory, pa, pb);
+        // In the first attempt, a third card clicked while two are open
+        // must change nothing, neither before the judgement nor with it.
         int third = -1;
-        auto thirdStaysDown = [&](const char* when) {
-            if (third < 0)
-                return;
-            const auto seen = Look(board.cells[third]);
-            if (seen.kind != Looks::Seen::Back)
-                Fail(std::string("expected a third card clicked while two are open to stay face down ") + when
-                     + "; it shows " + seen.Text());
-        };
-        if (thirdClickDue) {
-            thirdClickDue = false;
-            third = firstUnknown(a, b);
+        if (checks.thirdClick && attempts == 0) {
+            third = memory.FirstUnknown(a, b);
             screen_->Click(board.cells[third].center());
         }
-
-        // The judgement: both cards change together, to backs after a miss,
-        // to the bare board after a found pair.
-        enum Outcome { Open, Covered, Taken, Odd };
-        auto outcomeOf = [&](int cell, int pair) {
-            const QImage img = screen_->Grab(board.cells[cell]);
-            const auto seen = looks_->Card(img);
-            if (seen.kind == Looks::Seen::Face && seen.pair == pair)
-                return Open;
-            if (seen.kind == Looks::Seen::Back)
-                return Covered;
-            if (Difference(img, onBoard(cell)) < SamePicture)
-                return Taken;
-            return Odd;
-        };
-        Outcome oa = Open, ob = Open, last = Open;
-        int stable = 0;
-        // The last pair ends the game, and the high-score window then opens
-        // over the board, so the two cells may no longer be in view: its
-        // appearance is the judgement.
         const bool lastPair = pa == pb && found + 1 == board.pairs;
-        auto highscoreShown = [&] {
-            for (const auto& t : screen_->Windows())
-                if (t.name == "Korvan-Memo Highscore")
-                    return true;
-            return false;
-        };
-        const bool judged = Poll(6s, [&] {
-            thirdStaysDown("while the two are open");
-            widthsSeen.insert(currentWindow().rect.width());
-            if (checks.whileWaiting)
-                checks.whileWaiting();
-            if (lastPair && highscoreShown()) {
-                oa = ob = Taken;
-                return true;
-            }
-            oa = outcomeOf(a, pa);
-            ob = outcomeOf(b, pb);
-            if (oa == Open || ob == Open || oa != ob) {
-                stable = 0;
-                return false;
-            }
-            stable = (oa == last) ? stable + 1 : 1;
-            last = oa;
-            return stable >= 2;
-        });
-        const double delay = seconds(Clock::now() - secondFace);
+        AwaitJudgement(board, a, pa, b, pb, third, lastPair, checks, watched);
         ++attempts;
-        const char* names[] = {"still open", "face down", "taken off the board", "something else"};
-        if (!judged)
-            Fail("expected both cards of the attempt (cells " + std::to_string(a) + ", " + std::to_string(b)
-                 + ") to be judged within 6 s; they are " + names[oa] + " and " + names[ob]);
-        thirdStaysDown("after the judgement");
-        delays.push_back(delay);
-        if (delay < 0.8)
-            Fail("expected the judgement one to two seconds after the second card; it came after "
-                 + std::to_string(delay) + " s");
-        const bool pairExpected = pa == pb;
-        if (pairExpected != (oa == Taken))
-            Fail(std::string("faces ") + std::to_string(pa) + " and " + std::to_string(pb) + " were judged: the cards are "
-                 + names[oa]);
-        if (!pairExpected)
+        if (pa != pb)
             continue;
-
-        cells[a].state = cells[b].state = Gone;
+        memory.cells[a].state = memory.cells[b].state = Memory::Gone;
         ++found;
-        // The odd card of the pair appears at 60 x 60 in the next tray slot,
-        // and the window widens step by step until the slot is inside it.
-        const QRect slot = board.TraySlot(found);
-        const int target = board.WidthFor(found);
-        TopLevel w;
-        double slotDiff = 255;
-        const bool shown = Poll(3s, [&] {
-            w = currentWindow();
-            widthsSeen.insert(w.rect.width());
-            if (checks.whileWaiting)
-                checks.whileWaiting();
-            slotDiff = board.scale == 1.0 ? Difference(screen_->Grab(slot), looks_->TrayFace(pa))
-                                          : Difference(screen_->Grab(slot), looks_->FaceAt(pa, slot.size()));
-            return w.rect.width() == target && slotDiff < SamePicture;
-        });
-        if (!shown)
-            Fail("expected found pair " + std::to_string(found) + " (face " + std::to_string(pa) + ") in its tray slot "
-                 + RectText(slot) + " and the window " + std::to_string(target) + " px wide; the window is "
-                 + RectText(w.rect) + ", the slot differs from the face by " + std::to_string(slotDiff));
-        if (w.rect.topLeft() != board.window.rect.topLeft() || w.rect.height() != board.window.rect.height())
-            Fail("expected the game window to keep its place and height while it widens; it is " + RectText(w.rect));
-        if (*widthsSeen.rbegin() > target)
-            Fail("the window grew past " + std::to_string(target) + " px to " + std::to_string(*widthsSeen.rbegin()));
-        if (found == 1) {
-            // Growing happens in steps, not at once.
-            const int from = board.window.rect.width();
-            const bool between = std::any_of(widthsSeen.begin(), widthsSeen.end(),
-                                             [&](int x) { return x > from && x < target; });
-            if (!between)
-                Fail("expected the window to widen step by step from " + std::to_string(from) + " to "
-                     + std::to_string(target) + "; no width in between was seen");
-        }
+        ExpectInTray(board, found, pa, checks, watched);
     }
     // The cards stay open one to two seconds; single late judgements may
     // come from a busy machine, the middle one may not.
+    std::vector<double>& delays = watched.delays;
     std::sort(delays.begin(), delays.end());
     const double median = delays[delays.size() / 2];
-    std::cout << "judgement after the second card: " << delays.front() << " s to " << delays.back()
-              << " s, median " << median << " s" << std::endl;
+    std::cout << "judgement after the second card: " << delays.front() << " s to " << delays.back() << " s, median "
+              << median << " s" << std::endl;
     if (median > 2.5)
         Fail("expected the judgement one to two seconds after the second card; the median delay was "
              + std::to_string(median) + " s");

@@ -93,9 +93,8 @@ protected:
     // Opens menu title `title` (0 = "Spiel") of a window's menu bar and
     // clicks item `item` of its `items`.
     void ChooseMenu(const TopLevel& window, int title, int item, int items, const std::string& what);
-    // Chooses a menu item and waits until what it does has happened; under a
-    // window manager a click on a just-opened menu now and then closes it
-    // without choosing, and a person whose choice did nothing makes it again.
+    // Chooses a menu item and waits until what it does has happened; a
+    // choice that does nothing fails the test.
     void ChooseMenuUntil(const TopLevel& window, int title, int item, int items, const std::string& what,
                          const std::function<bool()>& happened);
     // The process ends with code 0 within the bound.
@@ -105,8 +104,8 @@ protected:
     // card back.
     Board FindBoard(const TopLevel& gameWindow, bool easy);
     Looks::Seen Look(const QRect& cell);
-    // Clicks the centre of a cell and waits until it shows a face; clicks
-    // again, as a person would, when the first click did nothing.
+    // Clicks the centre of a cell and waits until it shows a face; a click
+    // that turns nothing fails the test.
     int TurnCard(const Board& board, int cell);
     // Plays the dealt game to its last pair by remembering what it saw.
     // Returns the number of attempts it took.
@@ -132,6 +131,26 @@ protected:
     QSize ShownWindow(int clientWidth, int clientHeight) const;
 
 private:
+    // WaitUntilReady; a window shown before another that is still open need
+    // not come forward.
+    void waitUntilReady(const TopLevel& window, const std::string& what, bool comesForward);
+    // The steps of PlayToTheEnd.
+    struct Memory;
+    struct Watched;
+    enum class Outcome { Open, Covered, Taken, Odd };
+    // The two cells of the next attempt: a known pair, or an unknown card
+    // and then its partner if it was seen, or another unknown card.
+    std::pair<int, int> TurnTwo(const Board& board, Memory& memory, int& pa, int& pb);
+    // Waits until both open cards are judged, with the third card, if one
+    // was clicked, face down all along.
+    Outcome AwaitJudgement(const Board& board, int a, int pa, int b, int pb, int third, bool lastPair,
+                           const PlayChecks& checks, Watched& watched);
+    // The found pair's odd card in its tray slot, the window widened to it
+    // step by step.
+    void ExpectInTray(const Board& board, int found, int pair, const PlayChecks& checks, Watched& watched);
+    void ExpectFaceDown(const Board& board, int cell, const std::string& when);
+    TopLevel GameWindowNow(const Board& board);
+
     std::unique_ptr<XServer> server_;
     std::unique_ptr<WindowManager> manager_;
     std::unique_ptr<Desktop> screen_;

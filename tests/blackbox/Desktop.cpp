@@ -259,7 +259,14 @@ const std::vector<TopLevel>& Desktop::EverMapped()
 
 bool Desktop::InFront(unsigned long window)
 {
-    const auto stacking = longs(dpy_, root_, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    // A panel stays above every window in a layer of its own: in front
+    // means in front of the other windows.
+    auto stacking = longs(dpy_, root_, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    stacking.erase(std::remove_if(stacking.begin(), stacking.end(),
+                                  [&](unsigned long w) {
+                                      return std::find(panels_.begin(), panels_.end(), w) != panels_.end();
+                                  }),
+                   stacking.end());
     if (ActiveWindow() != window || stacking.empty() || stacking.back() != window)
         return false;
     // The window manager announces its stacking before the X server has

@@ -28,24 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// In a forked child: die with the test process, whatever way it ends, so
-// that no server or game outlives a crashed or killed test.
-void dieWithParent(pid_t parent)
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127);
-}
-
-void redirect(int target, const char* path)
-{
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        dup2(fd, target);
-        close(fd);
-    }
-}
-
 std::optional<int> reap(pid_t pid, bool block)
 {
     int status = 0;
@@ -76,6 +58,77 @@ void stop(pid_t pid)
 
 }  // namespace
 
+pid_t SpawnChild(const ChildSpec& spec)
+{
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a child of a threaded process.
+    std::vector<std::string> args = spec.args, env = spec.env;
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const std::string dir = spec.dir.string(), out = spec.out.string();
+    const std::string err = spec.err.empty() ? out : spec.err.string();
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork for " + args.at(0) + " failed");
+    if (pid > 0) {
+        if (spec.ownGroup)
+            setpgid(pid, pid);
+        return pid;
+    }
+    if (spec.ownGroup)
+        setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    if (!dir.empty() && chdir(dir.c_str()) != 0)
+        _exit(126);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = err == out ? o : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o >= 0)
+        dup2(o, 1);
+    if (e >= 0)
+        dup2(e, 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+void EndGroup(pid_t group, int signal)
+{
+    if (group <= 0)
+        return;
+    kill(-group, signal);
+    for (int i = 0; i < 300; ++i) {
+        reap(group, false);
+        if (kill(-group, 0) != 0)
+            return;
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(-group, SIGKILL);
+    reap(group, true);
+}
+
+std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string> names,
+                                            std::initializer_list<std::string> prefixes)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        const std::string name = v.substr(0, v.find('='));
+        const bool named = std::find(names.begin(), names.end(), name) != names.end();
+        const bool prefixed = std::any_of(prefixes.begin(), prefixes.end(),
+                                          [&](const std::string& p) { return name.starts_with(p); });
+        if (!named && !prefixed)
+            env.push_back(v);
+    }
+    return env;
+}
+
 // KORVAN_PROGRAM runs the tests against another build of the program, for
 // instance an installed one.
 fs::path ProgramPath()
@@ -91,19 +144,16 @@ XServer::XServer(const std::string& screen)
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe for Xvfb failed");
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0)
-        throw std::runtime_error("fork for Xvfb failed");
-    if (pid_ == 0) {
-        dieWithParent(parent);
+    // Xvfb keeps only the end it writes to.
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    try {
+        pid_ = SpawnChild({.args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", depth, "-nolisten",
+                                    "tcp", "-noreset"},
+                           .env = EnvironmentWithout({})});
+    } catch (...) {
         close(fds[0]);
-        redirect(1, "/dev/null");
-        redirect(2, "/dev/null");
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", depth.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
+        close(fds[1]);
+        throw;
     }
     close(fds[1]);
     // Xvfb writes its display number once it accepts clients.
@@ -196,37 +246,16 @@ WindowManager::WindowManager(Kind kind, const std::string& display)
     if (kind == Kind::Mutter)
         args.push_back("--x11");
     args.push_back("--replace");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (!v.starts_with("DISPLAY=") && !v.starts_with("DBUS_SESSION_BUS_ADDRESS=")
-            && !v.starts_with("WAYLAND_DISPLAY="))
-            env.push_back(v);
-    }
-    env.push_back("DISPLAY=" + display);
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& v : env)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-
-    const pid_t parent = getpid();
-    group_ = fork();
-    if (group_ < 0) {
+    ChildSpec spec{.args = args,
+                   .env = EnvironmentWithout({"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"}),
+                   .ownGroup = true};
+    spec.env.push_back("DISPLAY=" + display);
+    try {
+        group_ = SpawnChild(spec);
+    } catch (...) {
         XCloseDisplay(dpy);
-        throw std::runtime_error("fork for the window manager failed");
+        throw;
     }
-    if (group_ == 0) {
-        setpgid(0, 0);
-        dieWithParent(parent);
-        redirect(1, "/dev/null");
-        redirect(2, "/dev/null");
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    setpgid(group_, group_);
 
     std::string name;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -239,71 +268,14 @@ WindowManager::WindowManager(Kind kind, const std::string& display)
     }
     XCloseDisplay(dpy);
     if (name.empty()) {
-        if (group_ > 0)
-            kill(-group_, SIGKILL);
-        reap(group_, true);
+        EndGroup(group_, SIGKILL);
         throw std::runtime_error(std::string(Name(kind)) + " did not take over the screen within 30 s (is the package "
                                  + (kind == Kind::Mutter ? "mutter" : "kwin-x11") + " installed?)");
     }
 }
 
-WindowManager::~WindowManager()
-{
-    if (group_ <= 0)
-        return;
-    // The whole group: the session runner, its bus and the window manager.
-    kill(-group_, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (kill(-group_, 0) != 0)
-            break;
-        reap(group_, false);
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(-group_, SIGKILL);
-    reap(group_, false);
-}
-
-namespace {
-
-std::vector<std::string> environmentWithout(std::initializer_list<const char*> keys)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        const std::string key = v.substr(0, v.find('='));
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            env.push_back(v);
-    }
-    return env;
-}
-
-pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, const fs::path& dir, const fs::path& out)
-{
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& v : env)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    const std::string d = dir.string(), o = out.string();
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork for " + args[0] + " failed");
-    if (pid == 0) {
-        dieWithParent(parent);
-        if (chdir(d.c_str()) != 0)
-            _exit(126);
-        redirect(1, o.c_str());
-        redirect(2, o.c_str());
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-}  // namespace
+// The whole group: the session runner, its bus and the window manager.
+WindowManager::~WindowManager() { EndGroup(group_); }
 
 Compositor::Compositor()
 {
@@ -316,14 +288,16 @@ Compositor::Compositor()
     fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
     socket_ = "korvan-" + std::to_string(getpid());
 
-    auto env = environmentWithout({"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY", "HOME"});
+    auto env = EnvironmentWithout({"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY", "HOME"});
     env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
     env.push_back("HOME=" + scratch_.string());
     // --debug lets weston-screenshooter in; without the pixman renderer the
     // headless output shows nothing.
-    pid_ = spawn({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_, "--width=1280",
-                  "--height=1024", "--idle-time=0", "--no-config", "--debug"},
-                 env, scratch_, scratch_ / "weston.log");
+    pid_ = SpawnChild({.args = {"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
+                                "--width=1280", "--height=1024", "--idle-time=0", "--no-config", "--debug"},
+                       .env = env,
+                       .dir = scratch_,
+                       .out = scratch_ / "weston.log"});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!fs::exists(runtime_ / socket_)) {
         if (reap(pid_, false) || std::chrono::steady_clock::now() >= deadline) {
@@ -356,10 +330,11 @@ fs::path Compositor::Screenshot()
 {
     const fs::path dir = scratch_ / ("shot" + std::to_string(++shots_));
     fs::create_directory(dir);
-    auto env = environmentWithout({"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"});
+    auto env = EnvironmentWithout({"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"});
     env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
     env.push_back("WAYLAND_DISPLAY=" + socket_);
-    const pid_t shooter = spawn({"weston-screenshooter"}, env, dir, scratch_ / "screenshooter.log");
+    const pid_t shooter =
+        SpawnChild({.args = {"weston-screenshooter"}, .env = env, .dir = dir, .out = scratch_ / "screenshooter.log"});
     std::optional<int> code;
     for (int i = 0; i < 1000 && !(code = reap(shooter, false)); ++i)
         std::this_thread::sleep_for(10ms);
@@ -403,17 +378,10 @@ GameProcess::GameProcess(const std::string& display, Options options)
     // the display or compositor, the sound set-up and the platform chosen
     // here.
     const bool wayland = options.platform == "wayland";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        const std::string key = v.substr(0, v.find('='));
-        // Every QT_ variable: scale, style, theme, font resolution,
-        // decorations and whatever else Qt reads from the environment.
-        if (key == "DISPLAY" || key == "ALSA_CONFIG_PATH" || key == "XDG_RUNTIME_DIR" || key == "WAYLAND_DISPLAY"
-            || key == "HOME" || key.starts_with("QT_"))
-            continue;
-        env.push_back(v);
-    }
+    // Every QT_ variable: scale, style, theme, font resolution, decorations
+    // and whatever else Qt reads from the environment.
+    std::vector<std::string> env =
+        EnvironmentWithout({"DISPLAY", "ALSA_CONFIG_PATH", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "HOME"}, {"QT_"});
     env.push_back("QT_QPA_PLATFORM=" + options.platform);
     if (wayland) {
         env.push_back("WAYLAND_DISPLAY=" + options.waylandDisplay);
@@ -424,29 +392,11 @@ GameProcess::GameProcess(const std::string& display, Options options)
     }
     env.push_back("HOME=" + home.string());
     env.push_back("ALSA_CONFIG_PATH=" + alsa.string());
-    std::vector<char*> envp;
-    for (auto& v : env)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-
-    const std::string program = ProgramPath().string();
-    const std::string out = (scratch_ / "stdout.txt").string();
-    const std::string err = (scratch_ / "stderr.txt").string();
-    const std::string dir = work_.string();
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0)
-        throw std::runtime_error("fork for the game failed");
-    if (pid_ == 0) {
-        dieWithParent(parent);
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        redirect(1, out.c_str());
-        redirect(2, err.c_str());
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
+    pid_ = SpawnChild({.args = {ProgramPath().string()},
+                       .env = env,
+                       .dir = work_,
+                       .out = scratch_ / "stdout.txt",
+                       .err = scratch_ / "stderr.txt"});
 }
 
 GameProcess::~GameProcess()

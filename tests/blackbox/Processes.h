@@ -3,13 +3,38 @@
 // the test process dies.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
+
+// How a test starts a child process. Every child dies with the test
+// process, whatever way that ends, so that no server or game outlives a
+// crashed or killed test.
+struct ChildSpec {
+    std::vector<std::string> args{};  // the program (searched on PATH) and its arguments
+    std::vector<std::string> env{};   // its whole environment, as NAME=value
+    std::filesystem::path dir{};      // its working folder; empty: the test's own
+    std::filesystem::path out = "/dev/null";  // where its output goes
+    std::filesystem::path err{};      // where its errors go; empty: with its output
+    // A process group of its own, so that ending the group ends whatever
+    // the child started (a D-Bus daemon, a sound server).
+    bool ownGroup = false;
+};
+// Starts the child; throws when it can't be started at all.
+pid_t SpawnChild(const ChildSpec& spec);
+// Ends a child started with ownGroup and everything in its group: the signal
+// first, then SIGKILL after three seconds; always reaps the child.
+void EndGroup(pid_t group, int signal = SIGTERM);
+// The test's own environment without the variables named and without any
+// whose name begins with one of the prefixes.
+std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string> names,
+                                            std::initializer_list<std::string> prefixes = {});
 
 // Xvfb on a display number it picks itself (-displayfd), so that tests can
 // run beside each other and beside other X servers.

@@ -237,11 +237,7 @@ TEST_P(WindowManagerTest, MovedSideWindowShowsAgainWhereItWasLeft)
         Desk().Drag(grip, grip + by);
         TopLevel moved;
         auto arrived = [&] { return (moved = Current(w.id)).frame.topLeft() == s.corner + by; };
-        // The window manager may not take a drag on a frame it has only
-        // just drawn; a person whose window did not move drags again.
-        if (!Poll(1500ms, arrived) && Current(w.id).frame.topLeft() == s.corner)
-            Desk().Drag(grip, grip + by);
-        if (!Poll(3s, arrived))
+        if (!Poll(5s, arrived))
             Fail("expected the dragged window's frame at " + std::to_string((s.corner + by).x()) + ","
                  + std::to_string((s.corner + by).y()) + "; it is " + PlaceText(moved));
         // The window manager sends the program its new place as it moves

@@ -104,7 +104,8 @@ TEST_F(ErrorBoxTest, ErrorBoxTextGrowsWithTheWorkingFolderPath)
 
 // Catches: the game window's "Beenden" leaving the program running while
 // side windows are open, or ending it with a code other than 0; side windows
-// opened from the game window's menus at the wrong place.
+// opened from the game window's menus at the wrong place, or without the
+// keyboard.
 TEST_F(BlackBoxTest, GameMenuEndWithAllSideWindowsOpenEndsTheProgram)
 {
     Launch();
@@ -123,6 +124,9 @@ TEST_F(BlackBoxTest, GameMenuEndWithAllSideWindowsOpenEndsTheProgram)
         ChooseMenu(game, s.title, s.item, s.items, s.what);
         const TopLevel w = WaitForWindow(s.name, 5s, {}, std::string("after ") + s.what);
         EXPECT_TRUE(At(w, s.rect.topLeft(), s.rect.size())) << s.name << " is " << PlaceText(w);
+        // With no window manager to hand it over, the keyboard goes to the
+        // new window only because the program makes it the active one.
+        WaitForKeyboard(w, s.name);
     }
     ASSERT_EQ(Desk().Windows().size(), 4u) << Desk().Describe();
 

@@ -51,6 +51,17 @@ QImage Painted(const platform::Control& control)
 // A control's place in its window's coordinates.
 QRect InWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
 
+// What the window shows in a control's place: the control with whatever
+// lies over it, cut at the window's edge.
+QImage OnScreen(const platform::Control& control)
+{
+    QWidget* window = control.Widget()->window();
+    const QRect place = InWindow(control.Widget()) & window->rect();
+    if (place.isEmpty())
+        return {};
+    return window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // Darkness of the ink on a light ground, cropped to the ink and scaled to
 // one size, so that words drawn at different sizes or in different faces
 // compare by their shapes. Null when there is no ink.
@@ -121,13 +132,6 @@ std::string Listed(const std::vector<MenuTitle>& menus)
     return out.str();
 }
 
-std::string FacePath(int pair)
-{
-    char name[40];
-    std::snprintf(name, sizeof name, "Data\\Pics\\Produkte\\%02d.jpg", pair);
-    return name;
-}
-
 std::string RectText(const QRect& r)
 {
     std::ostringstream out;
@@ -163,6 +167,13 @@ int BrightPixelsOf(const QString& text, const QFont& font)
 
 }  // namespace
 
+std::string FacePath(int pair)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "Data\\Pics\\Produkte\\%02d.jpg", pair);
+    return name;
+}
+
 const QImage& ReferencePicture(const std::string& programPath, QSize size)
 {
     static std::map<std::tuple<std::string, int, int>, QImage> known;
@@ -190,16 +201,22 @@ double MeanDifference(const QImage& a, const QImage& b)
     return sum / (3.0 * x.width() * x.height());
 }
 
-::testing::AssertionResult ShowsPicture(const platform::Picture& control, const std::string& programPath,
-                                        bool stretched)
+namespace {
+
+// The pixels shown in a control's place against the Data file, stretched
+// to the control's size or at its own size from the top-left corner. The
+// pixels may be cut at the window's right or bottom edge.
+::testing::AssertionResult LooksLike(const QImage& shown, QSize controlSize, const std::string& programPath,
+                                     bool stretched)
 {
-    const QImage shown = Painted(control);
     if (shown.isNull() || shown.size().isEmpty())
         return ::testing::AssertionFailure() << "the control paints nothing (" << programPath << ")";
-    QImage expected = ReferencePicture(programPath, stretched ? shown.size() : QSize());
+    QImage expected = ReferencePicture(programPath, stretched ? controlSize : QSize());
     if (expected.isNull())
         return ::testing::AssertionFailure() << programPath << " can't be read as a reference";
     QImage seen = shown;
+    if (stretched && shown.size() != expected.size())
+        expected = expected.copy(QRect(QPoint(0, 0), shown.size()));
     if (!stretched) {
         const QSize common = shown.size().boundedTo(expected.size());
         seen = shown.copy(QRect(QPoint(0, 0), common));
@@ -210,6 +227,15 @@ double MeanDifference(const QImage& a, const QImage& b)
         return ::testing::AssertionFailure() << "shows something else than " << programPath << ": mean difference "
                                              << d << " per channel (at most " << SamePictureLimit << ")";
     return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult ShowsPicture(const platform::Picture& control, const std::string& programPath,
+                                        bool stretched)
+{
+    const QImage shown = Painted(control);
+    return LooksLike(shown, shown.size(), programPath, stretched);
 }
 
 ::testing::AssertionResult CardLooksRight(int n)
@@ -224,7 +250,11 @@ double MeanDifference(const QImage& a, const QImage& b)
         return ::testing::AssertionSuccess();  // the even card of a found pair is hidden
     const bool face = inTray || faceUp[n - 1];
     const std::string path = face ? FacePath(pair) : "Data\\Pics\\leer.jpg";
-    ::testing::AssertionResult r = ShowsPicture(card, path);
+    // What the window shows there, so that anything drawn over the card counts.
+    const QImage shown = OnScreen(card);
+    if (shown.isNull())
+        return ::testing::AssertionSuccess();  // beyond the window's edge
+    ::testing::AssertionResult r = LooksLike(shown, card.Widget()->size(), path, true);
     if (!r)
         return ::testing::AssertionFailure() << "card " << n << (inTray ? " in the tray" : face ? " face up" : " face down")
                                              << " " << r.message();

@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -86,6 +87,16 @@ void ProgramTest::StartGame(bool easy)
     if (!easy)
         Begin->schwer.Click();
     Begin->BtBtn_Game.Click();
+}
+
+void ProgramTest::PlayLevel(bool easy)
+{
+    if (!Game)
+        StartGame(true);
+    if (!easy)
+        Game->Schwer.Action()->trigger();
+    else if (!easyMode)
+        Game->Leicht.Action()->trigger();
 }
 
 void ProgramTest::Break(const std::string& programPath, Damage damage)

@@ -58,6 +58,9 @@ protected:
     void Break(const std::string& programPath, Damage damage);
     std::filesystem::path Scratch() const { return scratch_; }
 
+    // A game in the level: the first game of the test starts from the start
+    // window in "Leicht"; "Schwer" is then chosen in the game window's menu.
+    void PlayLevel(bool easy);
     // The player's click on card n, through the window system.
     void ClickCard(int n);
     // One tick of the game's 10 ms timer.
@@ -87,6 +90,9 @@ void ExpectInvariants();
 // Each returns the failure with what was seen, for EXPECT_TRUE at the
 // caller's line.
 
+// The program's path of pair k's face picture ("Data\\Pics\\Produkte\\07.jpg").
+std::string FacePath(int pair);
+
 // A Data file read by Qt's image reader, scaled smoothly to a size; the
 // path is the program's ("Data\\Pics\\leer.jpg"). Read once per size.
 const QImage& ReferencePicture(const std::string& programPath, QSize size);
@@ -104,8 +110,10 @@ constexpr double SamePictureLimit = 12.0;
 ::testing::AssertionResult ShowsPicture(const platform::Picture& control, const std::string& programPath,
                                         bool stretched = true);
 // Card n (1 … 36) shows what the game state says it shows: its face while
-// turned in this attempt or lying in the tray, else the card back.
-// Cards that aren't shown, or lie beyond the window's edge, pass.
+// turned in this attempt or lying in the tray, else the card back. Judged
+// by what the window shows in the card's place, so that anything lying over
+// the card counts. Cards that aren't shown, or lie beyond the window's edge,
+// pass; a card cut by the edge is judged by its part inside.
 ::testing::AssertionResult CardLooksRight(int n);
 // The button's picture reads as this word and as none of the program's
 // other button words.

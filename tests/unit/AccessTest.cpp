@@ -140,6 +140,92 @@ TEST_P(ArrowTest, LeftAndRightGoInReadingOrderUpAndDownByRowFromTheTopLeftCard)
     EXPECT_EQ(focusedCard(), cardDrawnAt(10, 10 + 117 * (g - 2)));
 }
 
+// Catches Up and Down that stop at the next row although its cards have
+// left, and Up and Down that take the right-hand card of two equally near
+// the frame's column: the nearest row that still holds a card, and in it
+// the card nearest the column, the left one of two equally near.
+TEST_P(ArrowTest, UpAndDownPassOverEmptiedRowsAndTakeTheLeftOfTwoEquallyNearCards)
+{
+    Start(GetParam());
+    const int g = GetParam() ? 4 : 6;
+    auto at = [](int col, int row) { return cardDrawnAt(10 + 117 * col, 10 + 117 * row); };
+    auto colOf = [](int n) { return (Game->Card(n).Left() - 10) / 117; };
+    auto rowOf = [](int n) { return (Game->Card(n).Top() - 10) / 117; };
+    auto partner = [](int n) { return n % 2 ? n + 1 : n - 1; };
+    auto take = [&](int n) { Attempt(std::min(n, partner(n)), std::max(n, partner(n))); };
+    // The frame onto card n, by the keys alone.
+    auto focusOn = [&](int n) {
+        for (int i = 0; i < g * g; ++i)
+            Key(Qt::Key_Left);
+        for (int i = 0; i < g * g && focusedCard() != n; ++i)
+            Key(Qt::Key_Right);
+        ASSERT_EQ(focusedCard(), n);
+    };
+
+    // A card inside the grid whose pair lies neither beside it nor above or
+    // below it: once the pair is taken, its place has two equally near
+    // neighbours, seen from the places above and below it.
+    int col = 0, row = 0, middle = 0;
+    for (int r = 1; r < g - 1 && !middle; ++r)
+        for (int c = 1; c < g - 1 && !middle; ++c) {
+            const int n = at(c, r), p = partner(n);
+            if (p != at(c - 1, r) && p != at(c + 1, r) && p != at(c, r - 1) && p != at(c, r + 1)) {
+                middle = n;
+                col = c;
+                row = r;
+            }
+        }
+    ASSERT_NE(middle, 0) << "no card of this deal has its pair away from its neighbours";
+    const int left = at(col - 1, row), above = at(col, row - 1), below = at(col, row + 1);
+    take(middle);
+    ASSERT_TRUE(pairFound[PairOfCard(middle) - 1]);
+    focusOn(above);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(focusedCard(), left) << "Down from the place above an emptied place with a card on either side";
+    focusOn(below);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(focusedCard(), left) << "Up from the place below an emptied place with a card on either side";
+
+    // A whole row emptied: every pair with a card in it taken.
+    const int emptied = g / 2;
+    for (int c = 0; c < g; ++c)
+        if (const int n = at(c, emptied); n != 0)
+            take(n);
+    for (int c = 0; c < g; ++c)
+        ASSERT_EQ(at(c, emptied), 0) << "row " << emptied << " still holds a card";
+    // The nearest card in the nearest row that holds one, as the screen shows them.
+    auto nearest = [&](int fromCol, int fromRow, int step) {
+        for (int r = fromRow + step; r >= 0 && r < g; r += step)
+            for (int d = 0; d < g; ++d)
+                for (int c : {fromCol - d, fromCol + d})
+                    if (c >= 0 && c < g && at(c, r) != 0)
+                        return at(c, r);
+        return 0;
+    };
+    auto firstCardInRow = [&](int r, int step) {
+        for (; r >= 0 && r < g; r += step)
+            for (int c = 0; c < g; ++c)
+                if (at(c, r) != 0)
+                    return at(c, r);
+        return 0;
+    };
+    const int fromAbove = firstCardInRow(emptied - 1, -1), fromBelow = firstCardInRow(emptied + 1, +1);
+    ASSERT_NE(fromAbove, 0);
+    ASSERT_NE(fromBelow, 0);
+    const int down = nearest(colOf(fromAbove), rowOf(fromAbove), +1);
+    const int up = nearest(colOf(fromBelow), rowOf(fromBelow), -1);
+    ASSERT_NE(down, 0);
+    ASSERT_NE(up, 0);
+    focusOn(fromAbove);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(focusedCard(), down) << "Down over the emptied row " << emptied;
+    EXPECT_GT(rowOf(focusedCard() ? focusedCard() : fromAbove), emptied);
+    focusOn(fromBelow);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(focusedCard(), up) << "Up over the emptied row " << emptied;
+    EXPECT_LT(rowOf(focusedCard() ? focusedCard() : fromBelow), emptied);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ArrowTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Easy" : "Hard"; });
 

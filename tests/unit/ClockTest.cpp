@@ -175,10 +175,7 @@ TEST_F(ProgramTest, WindowDoesNotGrowWhileTheTrayIsEmpty)
 {
     for (bool easy : {true, false}) {
         SCOPED_TRACE(easy ? "Leicht" : "Schwer");
-        if (easy)
-            StartGame(true);
-        else
-            Game->SchwerClick();
+        PlayLevel(easy);
         const int base = easy ? 476 : 711;
         Attempt(1, 3);  // a miss: counted, nothing in the tray
         ASSERT_EQ(attempts, 1.0);

@@ -4,6 +4,7 @@
 // hang on bad input, wrong or missing error texts, and handlers that leave
 // the game stuck (an attempt that is never judged, a card that can't be
 // clicked again) after a failure.
+#include "support/Files.h"
 #include "support/Program.h"
 
 #include "platform/Paths.h"
@@ -61,11 +62,6 @@ const char* const backR = "Data\\Pics\\Back\\backR_1.jpg";
 const char* const cardBack = "Data\\Pics\\leer.jpg";
 const char* const click = "Data\\Sound\\Click.wav";
 
-std::string facePath(int pair)
-{
-    return std::string("Data\\Pics\\Produkte\\") + (pair < 10 ? "0" : "") + std::to_string(pair) + ".jpg";
-}
-
 bool isSound(const std::string& file) { return file == click; }
 
 std::vector<Case> allCases()
@@ -83,7 +79,7 @@ std::vector<Case> allCases()
         {cardBack, Moment::NewGameHard}, {cardBack, Moment::Covering},
     };
     for (int k = 1; k <= 18; ++k)
-        reads.push_back({facePath(k), Moment::FaceClick});
+        reads.push_back({FacePath(k), Moment::FaceClick});
 
     std::vector<Case> cases;
     for (const Read& r : reads)
@@ -113,18 +109,6 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
            breakages[static_cast<int>(info.param.breakage)];
 }
 
-std::vector<char> readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& p, const std::vector<char>& bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
 class DataMatrix : public ProgramTest, public ::testing::WithParamInterface<Case> {
@@ -150,26 +134,13 @@ protected:
             break;
         case Breakage::OtherKind: {
             const char* other = isSound(c.file) ? "Pics/leer.jpg" : "Sound/Click.wav";
-            writeAll(HostFile(), readAll(fs::path(KORVAN_DATA_DIR) / other));
+            WriteBytes(HostFile(), ReadBytes(fs::path(KORVAN_DATA_DIR) / other));
             break;
         }
         case Breakage::HugeHeader: {
-            std::vector<char> bytes = readAll(HostFile());
-            bool patched = false;
-            // The first start-of-frame marker: length (2), precision (1),
-            // then height and width, big-endian.
-            for (size_t i = 2; i + 9 < bytes.size() && !patched; ++i) {
-                const auto b = static_cast<unsigned char>(bytes[i + 1]);
-                if (static_cast<unsigned char>(bytes[i]) == 0xFF && (b == 0xC0 || b == 0xC1 || b == 0xC2)) {
-                    for (size_t at : {i + 5, i + 7}) {
-                        bytes[at] = static_cast<char>(0xFD);  // 65000 = 0xFDE8
-                        bytes[at + 1] = static_cast<char>(0xE8);
-                    }
-                    patched = true;
-                }
-            }
-            ASSERT_TRUE(patched) << "no frame header in " << HostFile();
-            writeAll(HostFile(), bytes);
+            Bytes bytes = ReadBytes(HostFile());
+            ASSERT_TRUE(DeclareSize(bytes, QSize(65000, 65000))) << "no frame header in " << HostFile();
+            WriteBytes(HostFile(), bytes);
             break;
         }
         case Breakage::Directory:
@@ -244,8 +215,9 @@ void DataMatrix::AfterStartUp()
 }
 
 // A background or the card back during a new game: the game stops at that
-// load with the earlier steps done, the clock still runs, and once the file
-// is back "Neues Spiel" deals a whole board.
+// load with the earlier steps done (the window at the level's size, the
+// labels moved only once the backgrounds are in), the clock still runs, and
+// once the file is back "Neues Spiel" deals a whole board.
 void DataMatrix::AtNewGame(bool easy)
 {
     const std::string file = GetParam().file;
@@ -259,15 +231,31 @@ void DataMatrix::AtNewGame(bool easy)
     EXPECT_EQ(errors, std::vector<std::string>{ExpectedError()});
     EXPECT_TRUE(Game->Visible());
     EXPECT_FALSE(Begin->Visible());
+    EXPECT_FALSE(app->Terminated());
     EXPECT_TRUE(Game->tm_Timer.Enabled());
+    EXPECT_EQ(Game->Width(), easy ? 476 : 711);
+    EXPECT_EQ(Game->Height(), easy ? 561 : 785);
     const bool board = file == cardBack;
+    // The status line moves under the board after the backgrounds, before the deal.
+    for (const platform::Label* l : {&Game->lbl_Pkt, &Game->lbl_Punkte, &Game->lbl_Time, &Game->lbl_Sek})
+        EXPECT_EQ(l->Top(), board ? (easy ? 477 : 700) : 640) << l->Caption();
     EXPECT_EQ(Game->img_BackGame.Image().isNull(), !(board || file == backR));
     EXPECT_EQ(Game->img_BackRight.Image().isNull(), !board);
     if (board) {
-        // Card 1 got its cell, then its back failed: no further card is dealt.
-        EXPECT_LT(cellCol[0], easy ? 4 : 6);
-        for (int n = 2; n <= 36; ++n)
+        // Card 1 got its cell and its place, then its back failed: no
+        // further card is dealt.
+        EXPECT_EQ(shownWidth, easy ? 476 : 711);
+        ASSERT_LT(cellCol[0], easy ? 4 : 6);
+        ASSERT_LT(cellRow[0], easy ? 4 : 6);
+        EXPECT_EQ(Game->Card(1).Left(), colX[cellCol[0]]);
+        EXPECT_EQ(Game->Card(1).Top(), rowY[cellRow[0]]);
+        for (int n = 2; n <= 36; ++n) {
             EXPECT_EQ(cellCol[n - 1], 999) << "card " << n;
+            EXPECT_EQ(cellRow[n - 1], 999) << "card " << n;
+        }
+    } else {
+        for (int n = 1; n <= 36; ++n)
+            EXPECT_NE(cellCol[n - 1], 999) << "card " << n << ": the deal began after the failure";
     }
     for (int n = 1; n <= 36; ++n)
         EXPECT_TRUE(Game->Card(n).Image().isNull()) << "card " << n;
@@ -286,6 +274,7 @@ void DataMatrix::AtNewGame(bool easy)
         EXPECT_FALSE(Game->Card(n).Image().isNull()) << "card " << n;
     EXPECT_FALSE(Game->img_BackGame.Image().isNull());
     EXPECT_FALSE(Game->img_BackRight.Image().isNull());
+    EXPECT_EQ(Game->lbl_Sek.Top(), easy ? 477 : 700);
 }
 
 // A face while one card of the attempt is open: the click changes nothing,
@@ -319,9 +308,22 @@ void DataMatrix::AtFaceClick()
         ExpectInvariants();
     }
 
+    // The pair's even card fails the same way and changes nothing either.
+    ClickCard(card + 1);
+    EXPECT_EQ(errors, std::vector<std::string>(3, ExpectedError()));
+    EXPECT_EQ(openCount, 1);
+    EXPECT_EQ(oddPick, 0);
+    EXPECT_EQ(evenPick, other);
+    EXPECT_FALSE(faceUp[card]);
+    EXPECT_TRUE(Game->Card(card + 1).Enabled());
+    EXPECT_TRUE(ShowsPicture(Game->Card(card + 1), cardBack));
+    EXPECT_EQ(sound.plays, 1);
+    EXPECT_EQ(attempts, 0.0);
+    ExpectInvariants();
+
     Restore();
     ClickCard(card);
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors.size(), 3u);
     EXPECT_EQ(openCount, 2);
     EXPECT_TRUE(awaitingJudge);
     EXPECT_FALSE(Game->Card(card).Image() == back);
@@ -329,48 +331,69 @@ void DataMatrix::AtFaceClick()
     Tick();
     EXPECT_EQ(attempts, 1.0);
     EXPECT_EQ(openCount, 0);
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors.size(), 3u);
     ExpectInvariants();
 }
 
 // The card back while a miss is turned back: one report, the attempt is
-// still counted and ended, no face stays visible, and both cards can be
-// turned again.
+// still counted, charged and ended, no face stays visible, and both cards
+// can be turned again; a miss after a found pair is charged as well, and the
+// game goes on to its end. With the file back a miss shows the card back.
 void DataMatrix::AtCovering()
 {
     StartGame(true);
     ASSERT_TRUE(errors.empty());
     Damage();
-    Tick();
-    ClickCard(1);
-    ClickCard(3);
-    const QImage face1 = Game->Card(1).Image();
-    const QImage face3 = Game->Card(3).Image();
-    Advance(2);
-    Tick();
-
-    EXPECT_EQ(errors, std::vector<std::string>{ExpectedError()});
-    EXPECT_EQ(attempts, 1.0);
+    auto miss = [&](int a, int b, const char* points, double count) {
+        SCOPED_TRACE("miss " + std::to_string(a) + ", " + std::to_string(b));
+        errors.clear();
+        Attempt(a, b);
+        EXPECT_EQ(errors, std::vector<std::string>{ExpectedError()}) << "one report for the miss";
+        EXPECT_EQ(attempts, count);
+        EXPECT_EQ(Game->lbl_Punkte.Caption(), points);
+        EXPECT_EQ(openCount, 0);
+        EXPECT_EQ(oddPick, 0);
+        EXPECT_EQ(evenPick, 0);
+        EXPECT_FALSE(awaitingJudge);
+        for (int n : {a, b}) {
+            EXPECT_TRUE(Game->Card(n).Enabled()) << "card " << n;
+            EXPECT_FALSE(faceUp[n - 1]) << "card " << n;
+            EXPECT_FALSE(ShowsPicture(Game->Card(n), FacePath(PairOfCard(n)))) << "card " << n << " shows its face";
+        }
+        ExpectInvariants();
+    };
+    miss(1, 3, "0", 1);
     EXPECT_EQ(score, 0.0);
-    EXPECT_EQ(openCount, 0);
-    EXPECT_FALSE(awaitingJudge);
-    EXPECT_TRUE(Game->Card(1).Enabled());
-    EXPECT_TRUE(Game->Card(3).Enabled());
-    EXPECT_FALSE(Game->Card(1).Image() == face1);
-    EXPECT_FALSE(Game->Card(3).Image() == face3);
+    errors.clear();
+    Attempt(1, 2);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(pairsFound, 1);
+    miss(3, 5, "40", 3);
+    miss(4, 6, "30", 4);
+    errors.clear();
+    for (int k = 2; k <= 8; ++k)
+        Attempt(2 * k, 2 * k - 1);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(pairsFound, 8);
+    EXPECT_EQ(attempts, 11.0);
+    EXPECT_EQ(gamesPlayed, 1);
+    EXPECT_FALSE(Game->tm_Timer.Enabled());
+    EXPECT_TRUE(Highscore->Visible());
     ExpectInvariants();
 
     Restore();
+    Game->game.Click();
     Attempt(1, 3);
-    EXPECT_EQ(errors.size(), 1u);
-    EXPECT_EQ(attempts, 2.0);
-    EXPECT_TRUE(Game->Card(1).Image() == Game->Card(5).Image());
-    EXPECT_TRUE(Game->Card(3).Image() == Game->Card(5).Image());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(attempts, 1.0);
+    for (int n : {1, 3})
+        EXPECT_TRUE(ShowsPicture(Game->Card(n), cardBack)) << "card " << n;
     ExpectInvariants();
 }
 
-// The click sound: each play reports, but the turned cards are counted and
-// the attempt still reaches its judgement.
+// The click sound: each play reports, but the turned cards are counted,
+// every attempt reaches its judgement and the game its end. With the file
+// back the next game sounds again.
 void DataMatrix::AtClickSound()
 {
     StartGame(true);
@@ -395,13 +418,28 @@ void DataMatrix::AtClickSound()
     EXPECT_EQ(attempts, 1.0);
     EXPECT_EQ(openCount, 0);
     ExpectInvariants();
-    EXPECT_EQ(sound.plays, expected.empty() ? 3 : 0);
+
+    for (int k = 1; k <= 8; ++k) {
+        Attempt(2 * k - 1, 2 * k);
+        EXPECT_EQ(attempts, k + 1.0);
+        ExpectInvariants();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>(27 * perPlay, expected));
+    EXPECT_EQ(sound.plays, expected.empty() ? 27 : 0);
+    EXPECT_EQ(pairsFound, 8);
+    EXPECT_EQ(gamesPlayed, 1);
+    EXPECT_FALSE(Game->tm_Timer.Enabled());
+    EXPECT_TRUE(Highscore->Visible());
+    // 400 + 210000 / (9 × 18) = 1696.3
+    EXPECT_EQ(Game->lbl_Punkte.Caption(), "1696");
+    EXPECT_EQ(Highscore->PointsLabel(1).Caption(), "1696");
     const size_t shortFrames = sound.lastFrames;
 
     Restore();
+    Game->game.Click();
     Attempt(1, 2);
-    EXPECT_EQ(errors.size(), 3 * perPlay);
-    EXPECT_EQ(sound.plays, expected.empty() ? 6 : 3);
+    EXPECT_EQ(errors.size(), 27 * perPlay);
+    EXPECT_EQ(sound.plays, expected.empty() ? 30 : 3);
     EXPECT_EQ(pairsFound, 1);
     ExpectInvariants();
     if (expected.empty()) {

@@ -5,9 +5,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Error.h"
-#include "platform/JpegImage.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QWidget>
 
 #include <array>
 #include <deque>
@@ -17,21 +18,7 @@
 
 namespace {
 
-QImage Decoded(const char* programPath)
-{
-    platform::JpegImage jpeg;
-    jpeg.LoadFromFile(programPath);
-    return jpeg.Picture();
-}
-
-// A card picture as a 100 x 100 card shows it on a screen of ratio 1 (the
-// offscreen platform's): decoded at that size.
-QImage DecodedCard(const std::string& path)
-{
-    platform::JpegImage decoder;
-    decoder.LoadFromFile(path, QSize(100, 100));
-    return decoder.Picture();
-}
+const char* const cardBack = "Data\\Pics\\leer.jpg";
 
 using Board = std::array<std::pair<int, int>, 36>;
 
@@ -54,7 +41,7 @@ std::set<int> GridPositions(int g)
 // One dealt board, checked in full: cells distinct and inside the grid,
 // every dealt card on its cell's pixels at 100 × 100, shown, clickable and
 // showing the card back; the rest hidden and not dealt.
-void ExpectDealtBoard(bool easy, const QImage& back)
+void ExpectDealtBoard(bool easy)
 {
     const int g = easy ? 4 : 6;
     const int dealt = easy ? 16 : 36;
@@ -79,17 +66,17 @@ void ExpectDealtBoard(bool easy, const QImage& back)
         EXPECT_EQ(card.Height(), 100);
         EXPECT_TRUE(card.Visible());
         EXPECT_TRUE(card.Enabled());
-        EXPECT_TRUE(card.Image() == back) << "card does not show the card back";
+        EXPECT_TRUE(ShowsPicture(card, cardBack));
     }
     EXPECT_EQ(static_cast<int>(taken.size()), dealt);
 }
 
 // The whole of what a new game promises to the rest of the game.
-void ExpectFreshGame(bool easy, long long now, const QImage& back)
+void ExpectFreshGame(bool easy, long long now)
 {
     SCOPED_TRACE(easy ? "easy" : "hard");
     EXPECT_EQ(easyMode, easy);
-    ExpectDealtBoard(easy, back);
+    ExpectDealtBoard(easy);
 
     // No attempt open.
     EXPECT_EQ(openCount, 0);
@@ -137,13 +124,10 @@ void ExpectFreshGame(bool easy, long long now, const QImage& back)
     EXPECT_EQ(Game->img_BackGame.Top(), 0);
     EXPECT_EQ(Game->img_BackGame.Width(), easy ? 476 : 711);
     EXPECT_EQ(Game->img_BackGame.Height(), easy ? 561 : 785);
-    EXPECT_TRUE(Game->img_BackGame.Image() ==
-                Decoded(easy ? "Data\\Pics\\Back\\backL.jpg" : "Data\\Pics\\Back\\backS.jpg"));
     EXPECT_EQ(Game->img_BackRight.Left(), easy ? 476 : 711);
     EXPECT_EQ(Game->img_BackRight.Top(), 0);
     EXPECT_EQ(Game->img_BackRight.Width(), 343);
     EXPECT_EQ(Game->img_BackRight.Height(), easy ? 561 : 785);
-    EXPECT_TRUE(Game->img_BackRight.Image() == Decoded("Data\\Pics\\Back\\backR_1.jpg"));
     // As the player sees them, against the files as Qt reads them.
     EXPECT_TRUE(ShowsPicture(Game->img_BackGame, easy ? "Data\\Pics\\Back\\backL.jpg" : "Data\\Pics\\Back\\backS.jpg",
                              false));
@@ -176,15 +160,13 @@ protected:
 TEST_F(Dealing, EasyDealsAreValidForManySeedsAndReachEveryCell)
 {
     StartGame(true);
-    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
-    ASSERT_FALSE(back.isNull());
     std::set<std::pair<int, int>> reached[16];
     const long long first = now;
     for (int s = 0; s < 300; ++s) {
         if (s > 0)
             NewGameAt(first + s);
         SCOPED_TRACE("second " + std::to_string(now));
-        ExpectDealtBoard(true, back);
+        ExpectDealtBoard(true);
         if (HasFailure())
             return;
         for (int n = 0; n < 16; ++n)
@@ -198,13 +180,12 @@ TEST_F(Dealing, EasyDealsAreValidForManySeedsAndReachEveryCell)
 TEST_F(Dealing, HardDealsFillEveryCellExactlyOnceForManySeeds)
 {
     StartGame(false);
-    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     const long long first = now;
     for (int s = 0; s < 100; ++s) {
         if (s > 0)
             NewGameAt(first + s);
         SCOPED_TRACE("second " + std::to_string(now));
-        ExpectDealtBoard(false, back);
+        ExpectDealtBoard(false);
         if (HasFailure())
             return;
     }
@@ -217,10 +198,7 @@ TEST_F(Dealing, TheBoardFollowsTheSecondTheGameStarted)
 {
     for (bool easy : {true, false}) {
         SCOPED_TRACE(easy ? "easy" : "hard");
-        if (easy)
-            StartGame(true);
-        else
-            Game->Schwer.Action()->trigger();
+        PlayLevel(easy);
         std::set<Board> boards;
         const long long first = now + 1000;
         for (int s = 0; s < 40; ++s) {
@@ -294,10 +272,7 @@ TEST_F(Dealing, LastCardTakesTheOneFreeCellHoweverLongTheDrawsTake)
                                        script->pop_front();
                                        return v;
                                    }});
-        if (easy)
-            StartGame(true);
-        else
-            Game->Schwer.Action()->trigger();
+        PlayLevel(easy);
         ASSERT_TRUE(errors.empty()) << errors[0];
         EXPECT_TRUE(script->empty()) << scripted - script->size() << " of " << scripted << " draws used";
         for (int n = 1; n < dealt; ++n) {
@@ -331,14 +306,14 @@ TEST(RandomBelow, IsZeroForAnEmptyRangeAndTheGeneratorsValueModuloN)
 TEST_F(Dealing, FirstGameLeavesTheFullStartState)
 {
     StartGame(true);
-    ExpectFreshGame(true, now, DecodedCard("Data\\Pics\\leer.jpg"));
+    ExpectFreshGame(true, now);
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Dealing, FirstHardGameLeavesTheFullStartState)
 {
     StartGame(false);
-    ExpectFreshGame(false, now, DecodedCard("Data\\Pics\\leer.jpg"));
+    ExpectFreshGame(false, now);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -347,7 +322,6 @@ TEST_F(Dealing, FirstHardGameLeavesTheFullStartState)
 // count no attempt, change no points and turn nothing.
 TEST_F(Dealing, NewGameWithCardsOpenDropsTheAttemptWithoutJudgingIt)
 {
-    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     for (int open : {1, 2}) {
         for (bool pair : {false, true}) {
             if (open == 1 && pair)
@@ -360,10 +334,10 @@ TEST_F(Dealing, NewGameWithCardsOpenDropsTheAttemptWithoutJudgingIt)
             if (open == 2)
                 ClickCard(pair ? 2 : 3);
             ASSERT_EQ(openCount, open);
-            ASSERT_FALSE(Game->Card(1).Image() == back);
+            ASSERT_FALSE(ShowsPicture(Game->Card(1), cardBack));
             Advance(1);
             Game->game.Action()->trigger();
-            ExpectFreshGame(true, now, back);
+            ExpectFreshGame(true, now);
             const int plays = sound.plays;
             for (int i = 0; i < 5; ++i) {
                 Advance(1);
@@ -374,7 +348,7 @@ TEST_F(Dealing, NewGameWithCardsOpenDropsTheAttemptWithoutJudgingIt)
             EXPECT_EQ(pairsFound, 0);
             EXPECT_EQ(sound.plays, plays) << "a judgement ran after the new game";
             EXPECT_EQ(Game->lbl_Klick.Caption(), "0");
-            ExpectDealtBoard(true, back);
+            ExpectDealtBoard(true);
             ExpectInvariants();
         }
     }
@@ -403,7 +377,7 @@ TEST_F(Dealing, NewGameAfterAFinishedGameRestoresTheWholeBoard)
 
     Advance(1);
     Game->game.Action()->trigger();
-    ExpectFreshGame(true, now, DecodedCard("Data\\Pics\\leer.jpg"));
+    ExpectFreshGame(true, now);
     ExpectInvariants();
     EXPECT_EQ(gamesPlayed, 1);
     EXPECT_TRUE(errors.empty());
@@ -413,19 +387,18 @@ TEST_F(Dealing, NewGameAfterAFinishedGameRestoresTheWholeBoard)
 // disappear in the easy game and return, dealt, in the hard one.
 TEST_F(Dealing, SwitchingLevelsHidesAndRedealsTheUpperCards)
 {
-    const QImage back = DecodedCard("Data\\Pics\\leer.jpg");
     StartGame(false);
     Attempt(35, 36);  // a pair of the upper cards in the tray
     ASSERT_EQ(pairsFound, 1);
     Advance(1);
     Game->Leicht.Action()->trigger();
-    ExpectFreshGame(true, now, back);
+    ExpectFreshGame(true, now);
     Advance(1);
     Game->Schwer.Action()->trigger();
-    ExpectFreshGame(false, now, back);
+    ExpectFreshGame(false, now);
     Advance(1);
     Game->Leicht.Action()->trigger();
-    ExpectFreshGame(true, now, back);
+    ExpectFreshGame(true, now);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -446,3 +419,29 @@ TEST_F(Dealing, SetEasyAndSetHardChangeOnlyTheLevel)
 }
 
 }  // namespace
+
+// Catches cards that don't show the hand under the mouse: every card on the
+// board does, where the window system would take the pointer's shape from,
+// and the ground between the cards does not.
+TEST_F(Dealing, TheMouseShowsTheHandOverEveryCardAndTheArrowBetweenThem)
+{
+    StartGame(false);
+    auto shapeAt = [](QPoint inClient) {
+        QWidget* client = Game->Client();
+        QWidget* w = client->childAt(inClient);
+        if (!w)
+            w = client;
+        // The pointer takes the shape of the nearest widget that sets one.
+        while (w && !w->testAttribute(Qt::WA_SetCursor))
+            w = w->parentWidget();
+        return w ? w->cursor().shape() : Qt::ArrowCursor;
+    };
+    for (int n = 1; n <= 36; ++n) {
+        const platform::Picture& card = Game->Card(n);
+        const QRect shown = card.Widget()->geometry();
+        EXPECT_EQ(shapeAt(shown.center()), Qt::PointingHandCursor) << "card " << n;
+        EXPECT_EQ(shapeAt(shown.topLeft() + QPoint(2, 2)), Qt::PointingHandCursor) << "card " << n << ", its corner";
+    }
+    // Between the first two cards of the top row.
+    EXPECT_EQ(shapeAt(QPoint(10 + 100 + 8, 60)), Qt::ArrowCursor);
+}

@@ -2,6 +2,8 @@
 // crashed, hung or ate memory in a loader (tests/fuzz/regressions) and every
 // seed (tests/fuzz/corpus). Catches a loader fix that gets lost, and a
 // loader that stops reading the valid variants the seeds stand for.
+#include "support/Files.h"
+
 #include "platform/Error.h"
 #include "platform/JpegImage.h"
 #include "platform/MediaPlayer.h"
@@ -63,12 +65,6 @@ std::string inputName(const ::testing::TestParamInfo<Input>& info)
     return name;
 }
 
-std::vector<unsigned char> readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What particular regression inputs must give; any other input only has to
 // end in a valid picture or sound or in the loader's error.
 const std::map<std::string, std::string>& expectedOutcomes()
@@ -94,7 +90,7 @@ class FuzzInput : public ::testing::TestWithParam<Input> {};
 TEST_P(FuzzInput, EndsInAValidResultOrTheLoadersError)
 {
     const Input& in = GetParam();
-    const std::vector<unsigned char> bytes = readAll(in.file);
+    const std::vector<unsigned char> bytes = ReadBytes(in.file);
     const auto special = expectedOutcomes().find(in.file.filename().string());
     std::string outcome;
     bool decoded = false;

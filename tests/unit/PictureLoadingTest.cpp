@@ -1,6 +1,7 @@
-// Loading pictures: the exact error texts for files that can't be read or
-// decoded, broken streams refused instead of shown half grey, absurd sizes
-// refused before memory is taken, and the control's own copy of a picture.
+// Loading pictures: absurd sizes refused before memory is taken, valid files
+// decoded to their size, and the control's own copy of a picture. The error
+// texts of files that can't be read or decoded are the data-file table's.
+#include "support/Files.h"
 #include "support/Program.h"
 
 #include "app/LoadPicture.h"
@@ -23,41 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<unsigned char> ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Offset of the start-of-frame segment's height field (width follows), found
-// by walking the marker segments; -1 when there is none.
-long SofDimensionsOffset(const std::vector<unsigned char>& b)
-{
-    size_t i = 2;  // past the start-of-image marker
-    while (i + 9 < b.size() && b[i] == 0xFF) {
-        const unsigned char marker = b[i + 1];
-        const size_t length = (b[i + 2] << 8) | b[i + 3];
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return static_cast<long>(i + 5);
-        i += 2 + length;
-    }
-    return -1;
-}
-
-QSize DeclaredSize(const std::vector<unsigned char>& b)
-{
-    const long at = SofDimensionsOffset(b);
-    if (at < 0)
-        return {};
-    return {(b[at + 2] << 8) | b[at + 3], (b[at] << 8) | b[at + 1]};
-}
-
 // The message a load fails with, or "" when it succeeds.
 std::string LoadError(const std::string& programPath)
 {
@@ -72,35 +38,6 @@ std::string LoadError(const std::string& programPath)
 
 class PictureLoading : public ProgramTest {};
 
-TEST_F(PictureLoading, MissingFileNamesItsFullPathAndTheSystemsReason)
-{
-    const std::string expected = "Cannot open file \"" + (Scratch() / "Data/Pics/Produkte/19.jpg").string() +
-                                 "\". No such file or directory";
-    EXPECT_EQ(LoadError("Data\\Pics\\Produkte\\19.jpg"), expected);
-}
-
-// Broken files fail with the decoder's own error number. A stream cut in
-// half makes libjpeg only warn and fill the rest with grey; that must count
-// as broken (premature end of the stream), not as a picture.
-TEST_F(PictureLoading, BrokenFilesFailWithTheDecodersErrorNumber)
-{
-    struct {
-        Damage damage;
-        int code;
-    } cases[] = {
-        {Damage::Garbage, JERR_NO_SOI},
-        {Damage::Empty, JERR_INPUT_EMPTY},
-        {Damage::Truncated, JWRN_JPEG_EOF},
-    };
-    static_assert(JERR_NO_SOI == 53 && JERR_INPUT_EMPTY == 42, "error numbers of libjpeg 6.2");
-    for (const auto& c : cases) {
-        fs::copy_file(Scratch() / "Data/Pics/leer.jpg", Scratch() / "Data/Pics/broken.jpg",
-                      fs::copy_options::overwrite_existing);
-        Break("Data\\Pics\\broken.jpg", c.damage);
-        EXPECT_EQ(LoadError("Data\\Pics\\broken.jpg"), "JPEG error #" + std::to_string(c.code));
-    }
-}
-
 // A header that declares a picture of 60000 × 60000 (about 10 GB of pixels,
 // and 65500, the largest side libjpeg itself accepts)
 // must be refused from the header alone with the decoder's "image too big"
@@ -108,14 +45,9 @@ TEST_F(PictureLoading, BrokenFilesFailWithTheDecodersErrorNumber)
 // the memory or fail later with a different number).
 TEST_F(PictureLoading, HugeDeclaredPictureIsRefusedFromItsHeader)
 {
-    std::vector<unsigned char> bytes = ReadBytes(Scratch() / "Data/Pics/leer.jpg");
-    const long at = SofDimensionsOffset(bytes);
-    ASSERT_GT(at, 0);
+    Bytes bytes = ReadBytes(Scratch() / "Data/Pics/leer.jpg");
     for (QSize size : {QSize(60000, 60000), QSize(65500, 65500)}) {
-        bytes[at] = static_cast<unsigned char>(size.height() >> 8);
-        bytes[at + 1] = static_cast<unsigned char>(size.height() & 0xff);
-        bytes[at + 2] = static_cast<unsigned char>(size.width() >> 8);
-        bytes[at + 3] = static_cast<unsigned char>(size.width() & 0xff);
+        ASSERT_TRUE(DeclareSize(bytes, size)) << "no frame header in leer.jpg";
         ASSERT_EQ(DeclaredSize(bytes), size);
         WriteBytes(Scratch() / "Data/Pics/huge.jpg", bytes);
         EXPECT_EQ(LoadError("Data\\Pics\\huge.jpg"), "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG))

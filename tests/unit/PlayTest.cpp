@@ -3,7 +3,6 @@
 // attempt, the final score and what is left once the game has ended.
 #include "support/Program.h"
 
-#include "platform/JpegImage.h"
 
 #include <QScreen>
 #include <QTest>
@@ -78,38 +77,8 @@ const ScriptedGame games[] = {
     {"HardTwentyAttemptsSixtySeconds", false, hardTwoMisses, 20, "2990", "60"},
 };
 
-std::string facePath(int pair)
-{
-    char name[40];
-    std::snprintf(name, sizeof name, "Data\\Pics\\Produkte\\%02d.jpg", pair);
-    return name;
-}
-
 class PlayTest : public ProgramTest {
 protected:
-    // Card pictures as a 100 x 100 card shows them on a screen of ratio 1
-    // (the offscreen platform's): decoded at that size.
-    const QImage& Face(int pair)
-    {
-        auto it = faces_.find(pair);
-        if (it == faces_.end()) {
-            platform::JpegImage decoder;
-            decoder.LoadFromFile(facePath(pair), QSize(100, 100));
-            it = faces_.emplace(pair, decoder.Picture()).first;
-        }
-        return it->second;
-    }
-
-    const QImage& Back()
-    {
-        if (back_.isNull()) {
-            platform::JpegImage decoder;
-            decoder.LoadFromFile("Data\\Pics\\leer.jpg", QSize(100, 100));
-            back_ = decoder.Picture();
-        }
-        return back_;
-    }
-
     std::string Seconds() const { return std::to_string(now - start_); }
 
     // A tick, and the seconds it must show.
@@ -142,7 +111,7 @@ protected:
         EXPECT_EQ(sound.plays, playsBefore + 1);
         EXPECT_EQ(openCount, 1);
         EXPECT_FALSE(Game->Card(s.first).Enabled());
-        EXPECT_TRUE(Game->Card(s.first).Image() == Face(PairOfCard(s.first)));
+        EXPECT_TRUE(ShowsPicture(Game->Card(s.first), FacePath(PairOfCard(s.first))));
         EXPECT_TRUE(CardLooksRight(s.first));
         EXPECT_FALSE(awaitingJudge);
         ExpectInvariants();
@@ -151,7 +120,7 @@ protected:
         EXPECT_EQ(sound.plays, playsBefore + 2);
         EXPECT_EQ(openCount, 2);
         EXPECT_FALSE(Game->Card(s.second).Enabled());
-        EXPECT_TRUE(Game->Card(s.second).Image() == Face(PairOfCard(s.second)));
+        EXPECT_TRUE(ShowsPicture(Game->Card(s.second), FacePath(PairOfCard(s.second))));
         EXPECT_TRUE(CardLooksRight(s.second));
         EXPECT_TRUE(awaitingJudge);
         EXPECT_EQ(secondPickTime, nowTime);
@@ -162,7 +131,7 @@ protected:
             ClickCard(other);
             EXPECT_EQ(sound.plays, playsBefore + 2);
             EXPECT_TRUE(Game->Card(other).Enabled());
-            EXPECT_TRUE(Game->Card(other).Image() == Back());
+            EXPECT_TRUE(ShowsPicture(Game->Card(other), "Data\\Pics\\leer.jpg"));
             EXPECT_TRUE(CardLooksRight(other));
             EXPECT_EQ(openCount, 2);
             ExpectInvariants();
@@ -202,14 +171,14 @@ protected:
             EXPECT_EQ(tray.Height(), 60);
             EXPECT_TRUE(tray.Visible());
             EXPECT_FALSE(tray.Enabled());
-            EXPECT_TRUE(tray.Image() == Face(PairOfCard(odd)));
+            EXPECT_TRUE(ShowsPicture(tray, FacePath(PairOfCard(odd))));
             EXPECT_TRUE(CardLooksRight(odd));
             EXPECT_FALSE(Game->Card(even).Visible());
         } else {
             for (int n : {s.first, s.second}) {
                 EXPECT_TRUE(Game->Card(n).Enabled()) << "card " << n;
                 EXPECT_TRUE(Game->Card(n).Visible()) << "card " << n;
-                EXPECT_TRUE(Game->Card(n).Image() == Back()) << "card " << n;
+                EXPECT_TRUE(ShowsPicture(Game->Card(n), "Data\\Pics\\leer.jpg")) << "card " << n;
                 EXPECT_TRUE(CardLooksRight(n));
                 EXPECT_EQ(Game->Card(n).Width(), 100) << "card " << n;
             }
@@ -228,8 +197,6 @@ protected:
     }
 
 private:
-    std::map<int, QImage> faces_;
-    QImage back_;
     long long start_ = 0;
 };
 
@@ -303,22 +270,13 @@ TEST_F(PlayTest, FaceIsOnTheScreenWhileTheClickSounds)
         ASSERT_FALSE(shown.isNull()) << "card " << n << ": no sound played";
 
         // What the card should look like, face and back, at its size.
-        const QImage face = QImage(Face(PairOfCard(n))).scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage back = QImage(Back()).scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        auto distance = [](const QImage& a, const QImage& b) {
-            const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-            double sum = 0;
-            for (int row = 0; row < 100; ++row)
-                for (int col = 0; col < 100; ++col) {
-                    const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-                    sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-                }
-            return sum / (100.0 * 100.0 * 3.0);
-        };
+        const QImage& face = ReferencePicture(FacePath(PairOfCard(n)), QSize(100, 100));
+        const QImage& back = ReferencePicture("Data\\Pics\\leer.jpg", QSize(100, 100));
+        auto distance = [](const QImage& a, const QImage& b) { return MeanDifference(a, b); };
         // The screen showed the back before the click, so this compares
         // two states of the same place.
         ASSERT_LT(distance(before, back), distance(before, face)) << "card " << n;
-        EXPECT_LT(distance(shown, face), 4.0) << "card " << n;
+        EXPECT_LT(distance(shown, face), SamePictureLimit) << "card " << n;
         EXPECT_GT(distance(shown, back), distance(shown, face) + 10.0) << "card " << n;
     }
 }

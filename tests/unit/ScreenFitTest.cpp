@@ -120,13 +120,7 @@ TEST_F(ScaledWindowsTest, CardsShowTheirWholePictureAtTheShownSize)
     ASSERT_FALSE(back.isNull());
     const QImage expected =
         back.scaled(75, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(shownCard.format());
-    double sum = 0;
-    for (int y = 0; y < 75; ++y)
-        for (int x = 0; x < 75; ++x) {
-            const QRgb a = shownCard.pixel(x, y), b = expected.pixel(x, y);
-            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-        }
-    EXPECT_LT(sum / (75.0 * 75.0 * 3.0), 12.0);
+    EXPECT_LT(MeanDifference(shownCard, expected), SamePictureLimit);
 }
 
 }  // namespace

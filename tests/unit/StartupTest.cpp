@@ -51,18 +51,6 @@ TEST_F(ProgramTest, WindowsArePlacedWhereTheirConstructorsPutThem)
     EXPECT_EQ(Begin->ClientHeight(), 243);
 }
 
-TEST_F(ProgramTest, MissingStartBackgroundStopsStartUpBeforeAnyOtherWindow)
-{
-    Break("Data\\Pics\\Back\\backL.jpg", Damage::Missing);
-    EXPECT_FALSE(CreateWindows());
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "Cannot open file \"" + (Scratch() / "Data/Pics/Back/backL.jpg").string() +
-                             "\". No such file or directory");
-    EXPECT_EQ(Begin, nullptr);
-    EXPECT_EQ(Game, nullptr);
-    EXPECT_EQ(Help, nullptr);
-}
-
 // The whole program through its entry point's start-up: the event loop
 // really runs with only the start window shown, "Beenden" ends it, the
 // windows are destroyed on the way out, and the result is 0.
