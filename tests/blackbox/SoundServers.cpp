@@ -1,11 +1,12 @@
 // Private sound servers and recordings of their sinks.
 #include "SoundServers.h"
 
+#include "Processes.h"
+
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,40 +22,16 @@ using namespace std::chrono_literals;
 
 pid_t SpawnGroup(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& log)
 {
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127);
-    for (const auto& e : env)
-        putenv(const_cast<char*>(e.c_str()));
-    if (FILE* f = std::fopen(log.c_str(), "w")) {
-        dup2(fileno(f), 1);
-        dup2(fileno(f), 2);
+    // The test's environment with the given variables set over it.
+    std::vector<std::string> whole;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        const std::string name = v.substr(0, v.find('=') + 1);
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& set) { return set.starts_with(name); }))
+            whole.push_back(v);
     }
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-void EndGroup(pid_t pid, int signal)
-{
-    if (pid <= 0)
-        return;
-    kill(-pid, signal);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    whole.insert(whole.end(), env.begin(), env.end());
+    return SpawnChild({.args = args, .env = whole, .out = log, .ownGroup = true});
 }
 
 Samples ReadWav(const fs::path& file)

@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-// A child in a process group of its own: ending the group ends whatever it
+// A child in a process group of its own, with the variables of `env` set
+// over the test's environment: ending the group (EndGroup) ends whatever it
 // started. Output goes to the log file.
 pid_t SpawnGroup(const std::vector<std::string>& args, const std::vector<std::string>& env,
                  const std::filesystem::path& log);
-// Sends the signal to the group and waits for its leader, killing the
-// group after 3 s.
-void EndGroup(pid_t pid, int signal);
 
 // 16-bit samples of the first channel of a WAV file, and its rate.
 struct Samples {
