@@ -209,6 +209,12 @@ void SendReadingChanges()
     if (!QAccessible::isActive())
         return;
     for (Control* c : Control::All()) {
+        // A hidden window tells nothing: a screen reader reads it afresh
+        // when it shows, and what it was told starts over from there.
+        if (!c->Widget()->window()->isVisible()) {
+            c->toldOnce_ = false;
+            continue;
+        }
         const Reading now = c->CurrentReading();
         if (!c->toldOnce_) {
             c->told_ = now;
