@@ -11,11 +11,12 @@ cd "$here"
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
+  qt6-base-dev qt6-base-private-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
   libgtest-dev libgmock-dev
   fonts-open-sans fontconfig
   xvfb xdotool x11-utils imagemagick
   dbus dbus-daemon at-spi2-core python3-pyatspi
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
   pipewire pipewire-bin pipewire-alsa wireplumber
   libx11-dev libxtst-dev
   mutter kwin-x11 kwin-style-breeze weston qt6-wayland

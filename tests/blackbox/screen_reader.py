@@ -217,14 +217,23 @@ class Session:
         self.transcript.append((event, heard))
         print("%-10s -> %s" % (event, " | ".join(heard)), flush=True)
 
+    def visible_windows(self, title):
+        return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.game.pid),
+                               "--name", "^" + re.escape(title) + "$"],
+                              capture_output=True, text=True).stdout.split()
+
+    def wait_hidden(self, title):
+        end = time.monotonic() + WAIT
+        while self.visible_windows(title):
+            check(time.monotonic() < end, "the window %s stayed open" % title)
+            time.sleep(0.1)
+
     def focus_window(self, title):
         """Gives the program's window the keyboard, as a desktop does when a
         window opens (this server has no window manager)."""
         end = time.monotonic() + WAIT
         while True:
-            ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.game.pid),
-                                  "--name", "^" + re.escape(title) + "$"],
-                                 capture_output=True, text=True).stdout.split()
+            ids = self.visible_windows(title)
             if ids:
                 break
             check(self.game.poll() is None, "the program ended")
@@ -369,7 +378,6 @@ def whole_game(s):
     s.start_game()
     board = game_start(s)
     menus(s)
-    board.here = (1, 1)
     points, attempts, checked_cover = 0, 0, False
     while len(board.found) < 8:
         said = board.attempt()
@@ -397,9 +405,13 @@ def whole_game(s):
     s.note("(window)", s.hear("the high-score window", r"^Schließen Druckknopf"))
     heard = s.press("Tab", "the first row", r"^Rang 1, Spiel 1, Punkte \d+, Level Leicht")
     heard = s.press("Tab", "the second row", r"^Rang 2, frei")
-    s.press("Escape", "the high-score window closing", r".")
+    # Escape closes it; with no window manager here, nothing else takes the
+    # keyboard, so the game window is given it as a desktop would.
+    subprocess.run(["xdotool", "key", "Escape"], check=True)
+    s.wait_hidden("Korvan-Memo Highscore")
+    s.note("Escape", ["(the high-score window closed)"] + s.spoken())
     s.focus_window("Korvan-Memo")
-    s.hear("the game window again", r"^Korvan-Memo|^Spielfeld|^Karte")
+    s.note("(window)", s.hear("the game window again", r"^leerer Platz|^Karte Zeile"))
     s.press("F10", "F10", r"^F10")
     s.press("Down", "the first item", r"^Neues Spiel")
     s.press("Down", "the second item", r"^Highscore")
@@ -434,6 +446,9 @@ def main(mode, program, data):
         return 0
     except Failure as f:
         print("screen reader (%s) FAILED: %s" % (mode, f))
+        keep = os.environ.get("KORVAN_READER_LOG")
+        if keep:
+            shutil.copy(s.log_path, keep)
         print("--- program output ---")
         print(s.program_log())
         return 1
