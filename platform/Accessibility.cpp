@@ -216,6 +216,9 @@ void SendReadingChanges()
             continue;
         }
         const Reading now = c->CurrentReading();
+        QWidget* w = c->Widget();
+        const bool enabledBefore = c->toldEnabled_;
+        c->toldEnabled_ = w->isEnabled();
         if (!c->toldOnce_) {
             c->told_ = now;
             c->toldOnce_ = true;
@@ -223,7 +226,6 @@ void SendReadingChanges()
         }
         const Reading before = c->told_;
         c->told_ = now;
-        QWidget* w = c->Widget();
         if (now.role != before.role || now.name.empty() != before.name.empty()) {
             // It became something else, or came or went for a screen reader:
             // its form's list of controls changed.
@@ -234,7 +236,10 @@ void SendReadingChanges()
             send(w, QAccessible::NameChanged);
         if (now.description != before.description)
             send(w, QAccessible::DescriptionChanged);
-        if (now.available != before.available) {
+        // A widget that took or stopped taking input has been told of by the
+        // window system already; what is left is a control that stays
+        // enabled and still changed whether it can be used.
+        if (now.available != before.available && w->isEnabled() == enabledBefore) {
             QAccessible::State changed;
             changed.disabled = true;
             QAccessibleStateChangeEvent event(w, changed);

@@ -76,6 +76,9 @@ private:
     std::function<Reading()> reading_;
     // What a screen reader was last told, to send only what changed.
     Reading told_;
+    // Whether the widget took input when the screen reader was last told:
+    // the window system tells of that change itself.
+    bool toldEnabled_ = true;
     bool toldOnce_ = false;
     // The layout geometry, in the windows' own pixels; the widget shows it
     // at the screen scale.
