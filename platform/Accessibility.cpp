@@ -10,10 +10,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -208,6 +210,24 @@ void SendReadingChanges()
 {
     if (!QAccessible::isActive())
         return;
+    // The 10 ms tick mostly changes nothing: then no control is read. A
+    // window shown or hidden counts as a change too.
+    static unsigned long toldChanges = ~0ul;
+    static size_t toldWindows = ~size_t{0};
+    size_t windows = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        windows = windows * 31 + (w->isVisible() ? std::hash<const void*>()(w) : 1);
+    if (Control::Changes() != toldChanges || windows != toldWindows) {
+        toldChanges = Control::Changes();
+        toldWindows = windows;
+        sendChangedReadings();
+    }
+    for (Board* b : Board::All())
+        b->tellReaderFocus();
+}
+
+void sendChangedReadings()
+{
     for (Control* c : Control::All()) {
         // A hidden window tells nothing: a screen reader reads it afresh
         // when it shows, and what it was told starts over from there.
@@ -246,8 +266,6 @@ void SendReadingChanges()
             QAccessible::updateAccessibility(&event);
         }
     }
-    for (Board* b : Board::All())
-        b->tellReaderFocus();
 }
 
 }  // namespace platform

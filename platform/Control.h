@@ -58,6 +58,12 @@ public:
     // Every control that exists, in the order they were made.
     static const std::vector<Control*>& All();
 
+    // Counts the changes to any control that a reading may follow: place,
+    // size, visibility, input, text. A handler that changed none of them
+    // changed no reading, and nothing is asked of the controls.
+    static unsigned long Changes();
+    static void Changed();
+
 protected:
     Control(Form& owner, QWidget* widget);
     virtual Reading DefaultReading() const;
@@ -69,7 +75,7 @@ protected:
     virtual void SettleSize() const {}
 
 private:
-    friend void SendReadingChanges();
+    friend void sendChangedReadings();
     void place();
 
     QWidget* widget_;
