@@ -80,6 +80,12 @@ private:
         const bool press = key->type() == QEvent::KeyPress;
         if (press && key->key() != Qt::Key_Alt)
             altAlone_ = false;
+        // Letting go of Alt leaves an open menu open, however late the
+        // release arrives (a screen reader may hand keys on out of order).
+        if (!press && key->key() == Qt::Key_Alt && qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            altAlone_ = false;
+            return true;
+        }
         QMenuBar* bar = barOf(target);
         if (!bar)
             return false;

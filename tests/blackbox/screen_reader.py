@@ -290,6 +290,7 @@ class Board:
         self.here = here
         self.known = {}
         self.found = []
+        self.last_heard = []
 
     def move_to(self, target):
         for _ in range(40):
@@ -341,6 +342,7 @@ class Board:
         face2 = self.turn(second)
         verdict = self.s.hear("the judgement", r"^Benachrichtigung (Kein Paar|Paar gefunden)")
         self.s.note("(judged)", verdict)
+        self.last_heard = verdict
         said = next(h for h in verdict if re.match(r"^Benachrichtigung (Kein Paar|Paar gefunden)", h))
         if face1 == face2:
             check(said == "Benachrichtigung Paar gefunden, %s." % face1 or
@@ -400,9 +402,11 @@ def whole_game(s):
             check(any(h.startswith("verdeckt") for h in heard), "a card turned back reads %r" % heard)
             checked_cover = True
 
-    # The high-score window comes forward; the first row is this game's.
+    # The high-score window comes forward (heard with the last judgement, or
+    # once it has the keyboard); the first row is this game's.
     s.focus_window("Korvan-Memo Highscore")
-    s.note("(window)", s.hear("the high-score window", r"^Schließen Druckknopf"))
+    if not any(h.startswith("Schließen Druckknopf") for h in board.last_heard):
+        s.note("(window)", s.hear("the high-score window", r"^Schließen Druckknopf"))
     heard = s.press("Tab", "the first row", r"^Rang 1, Spiel 1, Punkte \d+, Level Leicht")
     heard = s.press("Tab", "the second row", r"^Rang 2, frei")
     # Escape closes it; with no window manager here, nothing else takes the
