@@ -276,8 +276,8 @@ def menus(s):
     s.press("Alt_L", "the menu bar taking the keyboard", r"^Spiel\b")
     # Alt has been let go: the keyboard is still in the menus.
     s.press("Down", "the first item after Alt", r"^Neues Spiel")
-    s.press("Right", "the next menu", r"^Leicht|^Schwierigkeitsgrad")
-    s.press("Escape", "the menu closing", r"^Schwierigkeitsgrad|^Spiel")
+    s.press("Down", "the second item", r"^Highscore")
+    s.press("Escape", "the menu closing", r"^Spiel")
     s.press("Escape", "the keyboard back on the board", r"^Karte Zeile|^Spielfeld")
 
 
