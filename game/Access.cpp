@@ -11,14 +11,12 @@ using platform::Reading;
 using platform::Role;
 
 namespace {
-std::string captions(std::initializer_list<const platform::Label*> labels)
+// A caption as speech is to say it: without the colon that ends it on screen.
+std::string spoken(const platform::Label& caption)
 {
-    std::string text;
-    for (const platform::Label* l : labels) {
-        if (!text.empty())
-            text += ' ';
-        text += l->Caption();
-    }
+    std::string text = caption.Caption();
+    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
+        text.pop_back();
     return text;
 }
 }  // namespace
@@ -32,11 +30,12 @@ void TGame::DefineAccess()
     for (int n = 1; n <= 36; ++n)
         Card(n).SetReading([this, n] { return CardReading(n); });
 
-    // Each value is read with its caption: "Punktestand: 120", "Versuche: 4",
-    // "Zeit: 37 sek.". The captions on their own are not read.
-    lbl_Punkte.SetReading([this] { return Reading{Role::Text, captions({&lbl_Pkt, &lbl_Punkte}), {}}; });
-    lbl_Klick.SetReading([this] { return Reading{Role::Text, captions({&lbl_Versuche, &lbl_Klick}), {}}; });
-    lbl_Time.SetReading([this] { return Reading{Role::Text, captions({&lbl_Zeit, &lbl_Time, &lbl_Sek}), {}}; });
+    // Each value is read with its caption as speech says it, without the
+    // colon that speech would read out as a word: "Punktestand 120",
+    // "Versuche 4", "Zeit 37 Sekunden". The captions on their own are not read.
+    lbl_Punkte.SetReading([this] { return Reading{Role::Text, spoken(lbl_Pkt) + ' ' + lbl_Punkte.Caption(), {}}; });
+    lbl_Klick.SetReading([this] { return Reading{Role::Text, spoken(lbl_Versuche) + ' ' + lbl_Klick.Caption(), {}}; });
+    lbl_Time.SetReading([this] { return Reading{Role::Text, spoken(lbl_Zeit) + ' ' + lbl_Time.Caption() + " Sekunden", {}}; });
     for (platform::Label* caption : {&lbl_Pkt, &lbl_Versuche, &lbl_Zeit, &lbl_Sek})
         caption->LeaveUnread();
     lbl_Punkte.SetFocusable({&lbl_Pkt, &lbl_Punkte});
@@ -124,16 +123,21 @@ std::string TGame::FaceName(int n)
     return name.empty() ? "Bild " + platform::IntToText(PairOfCard(n)) : name;
 }
 
-// The faces of the cards open in this attempt: "Tasse und Rakete".
+// The faces of the cards open in this attempt in the order they were turned:
+// "Tasse, dann Rakete".
 std::string TGame::OpenFaces()
 {
     std::string text;
-    for (int n = 1; n <= 36; ++n) {
-        if (!faceUp[n - 1])
-            continue;
+    auto add = [&](int n) {
         if (!text.empty())
-            text += " und ";
+            text += ", dann ";
         text += FaceName(n);
+    };
+    if (firstTurned_ >= 1 && faceUp[firstTurned_ - 1])
+        add(firstTurned_);
+    for (int n = 1; n <= 36; ++n) {
+        if (faceUp[n - 1] && n != firstTurned_)
+            add(n);
     }
     return text;
 }
@@ -151,7 +155,7 @@ Reading TGame::CardReading(int n)
     Reading r{Role::Button,
               "Karte Zeile " + platform::IntToText(cellRow[n - 1] + 1) + ", Spalte " +
                   platform::IntToText(cellCol[n - 1] + 1),
-              faceUp[n - 1] ? "aufgedeckt: " + FaceName(n) : "verdeckt"};
+              faceUp[n - 1] ? "aufgedeckt " + FaceName(n) : "verdeckt"};
     r.available = Card(n).Enabled() && openCount < 2;
     return r;
 }

@@ -134,6 +134,9 @@ public:
     bool FocusNearestInRow(int row);
     std::string FaceName(int n);
     std::string OpenFaces();
+    // The first card turned in the current attempt, for reading the faces in
+    // the order they were turned.
+    int firstTurned_ = 0;
     platform::Reading CardReading(int n);
     platform::Reading BoardReading();
 

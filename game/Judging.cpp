@@ -60,7 +60,7 @@ void TGame::TakePair()
             Card(n).SetLeft(trayX[trayCol]);
             Card(n).SetTop(trayY[trayRow]);
             pairFound[PairOfCard(n) - 1] = true;
-            Announce("Paar gefunden: " + FaceName(n));
+            Announce("Paar gefunden, " + FaceName(n));
         } else {
             Card(n).SetVisible(false);
         }

@@ -75,6 +75,11 @@ void TGame::CardClick(int n)
         evenPick = pairId[k - 1];
     // Flagged for the judgement, which acts on exactly the flagged cards.
     faceUp[n - 1] = true;
+    // A screen reader names the face at once, and the judgement names the
+    // faces in the order they were turned.
+    if (openCount == 0)
+        firstTurned_ = n;
+    Announce("aufgedeckt " + FaceName(n));
     CardTurned();
 }
 
@@ -112,7 +117,7 @@ void TGame::CardTurned()
         failure.Run([this] { TakePair(); });
     // After a found pair both picks are 0 again, so this is a miss only.
     if (oddPick != evenPick) {
-        Announce("Kein Paar: " + OpenFaces());
+        Announce("Kein Paar, " + OpenFaces());
         failure.Run([this] { CoverCards(); });
         EnableCards();
     }

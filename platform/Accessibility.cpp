@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -222,8 +223,35 @@ void SendReadingChanges()
 {
     if (!QAccessible::isActive())
         return;
+    // The 10 ms tick mostly changes nothing: then no control is read. A
+    // window shown or hidden counts as a change too.
+    static unsigned long toldChanges = ~0ul;
+    static size_t toldWindows = ~size_t{0};
+    size_t windows = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        windows = windows * 31 + (w->isVisible() ? std::hash<const void*>()(w) : 1);
+    if (Control::Changes() != toldChanges || windows != toldWindows) {
+        toldChanges = Control::Changes();
+        toldWindows = windows;
+        sendChangedReadings();
+    }
+    for (Board* b : Board::All())
+        b->tellReaderFocus();
+}
+
+void sendChangedReadings()
+{
     for (Control* c : Control::All()) {
+        // A hidden window tells nothing: a screen reader reads it afresh
+        // when it shows, and what it was told starts over from there.
+        if (!c->Widget()->window()->isVisible()) {
+            c->toldOnce_ = false;
+            continue;
+        }
         const Reading now = c->CurrentReading();
+        QWidget* w = c->Widget();
+        const bool enabledBefore = c->toldEnabled_;
+        c->toldEnabled_ = w->isEnabled();
         if (!c->toldOnce_) {
             c->told_ = now;
             c->toldOnce_ = true;
@@ -231,7 +259,6 @@ void SendReadingChanges()
         }
         const Reading before = c->told_;
         c->told_ = now;
-        QWidget* w = c->Widget();
         if (now.role != before.role || now.name.empty() != before.name.empty()) {
             // It became something else, or came or went for a screen reader:
             // its form's list of controls changed.
@@ -242,15 +269,16 @@ void SendReadingChanges()
             send(w, QAccessible::NameChanged);
         if (now.description != before.description)
             send(w, QAccessible::DescriptionChanged);
-        if (now.available != before.available) {
+        // A widget that took or stopped taking input has been told of by the
+        // window system already; what is left is a control that stays
+        // enabled and still changed whether it can be used.
+        if (now.available != before.available && w->isEnabled() == enabledBefore) {
             QAccessible::State changed;
             changed.disabled = true;
             QAccessibleStateChangeEvent event(w, changed);
             QAccessible::updateAccessibility(&event);
         }
     }
-    for (Board* b : Board::All())
-        b->tellReaderFocus();
 }
 
 }  // namespace platform

@@ -34,5 +34,8 @@ void InstallAccessibility();
 // names, descriptions and which control has the focus. Called after every
 // handler; does nothing while no screen reader listens.
 void SendReadingChanges();
+// The readings of the shown controls compared with what was told, and what
+// differs sent.
+void sendChangedReadings();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include "Accessibility.h"
 #include "ScreenFit.h"
+#include "ScreenReaderWatch.h"
 #include "Style.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void InitializeWindowSystem(int& argc, char** argv)
     // After the application object, so that the program's own readings of
     // its controls come before the window system's.
     InstallAccessibility();
+    WatchForScreenReader();
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows ask for their designers' typefaces; a humanist sans
     // stands in where those are not installed.

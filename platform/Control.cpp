@@ -47,6 +47,12 @@ Control::~Control()
 
 const std::vector<Control*>& Control::All() { return registry(); }
 
+namespace {
+unsigned long changes = 0;
+}
+unsigned long Control::Changes() { return changes; }
+void Control::Changed() { ++changes; }
+
 void Control::SetReading(std::function<Reading()> reading) { reading_ = std::move(reading); }
 
 void Control::SetAccessibleName(const std::string& name)
@@ -112,6 +118,7 @@ int Control::Height() const
 // layout still touch on the screen.
 void Control::place()
 {
+    Changed();
     const int x = Scaled(left_);
     const int y = Scaled(top_);
     if (sizesItself_)
@@ -130,12 +137,19 @@ void Control::TookShownSize()
 
 void Control::SetVisible(bool visible)
 {
-    if (visible != !widget_->isHidden())
+    if (visible != !widget_->isHidden()) {
         widget_->setVisible(visible);
+        Changed();
+    }
 }
 bool Control::Visible() const { return !widget_->isHidden(); }
 
-void Control::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void Control::SetEnabled(bool enabled)
+{
+    if (enabled != widget_->isEnabled())
+        Changed();
+    widget_->setEnabled(enabled);
+}
 bool Control::Enabled() const { return widget_->isEnabled(); }
 
 void Control::Refresh() { widget_->repaint(); }

@@ -58,6 +58,12 @@ public:
     // Every control that exists, in the order they were made.
     static const std::vector<Control*>& All();
 
+    // Counts the changes to any control that a reading may follow: place,
+    // size, visibility, input, text. A handler that changed none of them
+    // changed no reading, and nothing is asked of the controls.
+    static unsigned long Changes();
+    static void Changed();
+
 protected:
     Control(Form& owner, QWidget* widget);
     virtual Reading DefaultReading() const;
@@ -69,13 +75,16 @@ protected:
     virtual void SettleSize() const {}
 
 private:
-    friend void SendReadingChanges();
+    friend void sendChangedReadings();
     void place();
 
     QWidget* widget_;
     std::function<Reading()> reading_;
     // What a screen reader was last told, to send only what changed.
     Reading told_;
+    // Whether the widget took input when the screen reader was last told:
+    // the window system tells of that change itself.
+    bool toldEnabled_ = true;
     bool toldOnce_ = false;
     // The layout geometry, in the windows' own pixels; the widget shows it
     // at the screen scale.

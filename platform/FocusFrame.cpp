@@ -1,6 +1,7 @@
 // Focus frames drawn as rings around what they mark.
 #include "FocusFrame.h"
 
+#include "Control.h"
 #include "ScreenFit.h"
 
 #include <QPainter>
@@ -40,6 +41,8 @@ FocusFrame::~FocusFrame()
 
 void FocusFrame::Refresh()
 {
+    // The place it marks may read differently (an empty place).
+    Control::Changed();
     QRect around;
     if (!shown_(&around) || around.isEmpty()) {
         hide();

@@ -178,7 +178,13 @@ void Label::Define(const Font& font, int left, int top, const std::string& capti
     SetTop(top);
 }
 
-void Label::SetCaption(const std::string& text) { view_->setText(QString::fromStdString(text)); }
+void Label::SetCaption(const std::string& text)
+{
+    const QString caption = QString::fromStdString(text);
+    if (caption != view_->text())
+        Changed();
+    view_->setText(caption);
+}
 
 std::string Label::Caption() const { return view_->text().toStdString(); }
 

@@ -5,16 +5,120 @@
 #include "Form.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace platform {
+
+namespace {
+
+// The keyboard's way into a window's menus, as desktop applications have it:
+// F10 opens the first menu, and Alt pressed and released on its own opens it
+// too, so that the keyboard stays in the menus after the key is let go;
+// there the arrows, Return and Escape work as usual.
+class MenuKeys : public QObject {
+public:
+    static void Install()
+    {
+        static MenuKeys* keys = nullptr;
+        if (!keys && QCoreApplication::instance()) {
+            keys = new MenuKeys(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(keys);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+            !target->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // One key reaches this filter once for every widget it passes, and
+        // once more when a screen reader has looked at it first: act once.
+        const Seen seen{event->type(), key->key(), key->timestamp()};
+        if (seen == last_)
+            return consumedLast_;
+        last_ = seen;
+        consumedLast_ = handle(static_cast<QWidget*>(target), key);
+        return consumedLast_;
+    }
+
+private:
+    using QObject::QObject;
+
+    struct Seen {
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        quint64 time = 0;
+        bool operator==(const Seen& o) const { return type == o.type && key == o.key && time == o.time; }
+    };
+
+    static QMenuBar* barOf(QWidget* w)
+    {
+        QWidget* window = w->window();
+        if (qobject_cast<QMenu*>(window))
+            return nullptr;  // already in a menu: its own keys apply
+        for (QMenuBar* bar : window->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->isVisible() && !bar->actions().isEmpty())
+                return bar;
+        }
+        return nullptr;
+    }
+
+    static void openFirst(QMenuBar* bar)
+    {
+        if (bar->isVisible() && !bar->actions().isEmpty() && !bar->activeAction())
+            bar->setActiveAction(bar->actions().first());
+    }
+
+    bool handle(QWidget* target, const QKeyEvent* key)
+    {
+        const bool press = key->type() == QEvent::KeyPress;
+        if (press && key->key() != Qt::Key_Alt)
+            altAlone_ = false;
+        // Letting go of Alt leaves an open menu open, however late the
+        // release arrives (a screen reader may hand keys on out of order).
+        if (!press && key->key() == Qt::Key_Alt && qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            altAlone_ = false;
+            return true;
+        }
+        QMenuBar* bar = barOf(target);
+        if (!bar)
+            return false;
+        if (press && key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+            openFirst(bar);
+            return true;
+        }
+        if (press && key->key() == Qt::Key_Alt && !key->isAutoRepeat()) {
+            altAlone_ = (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+            return false;
+        }
+        if (!press && key->key() == Qt::Key_Alt && !key->isAutoRepeat() && altAlone_) {
+            altAlone_ = false;
+            // Once the window system is done with the key.
+            QTimer::singleShot(0, bar, [bar] { openFirst(bar); });
+            return true;
+        }
+        return false;
+    }
+
+    Seen last_;
+    bool consumedLast_ = false;
+    bool altAlone_ = false;
+};
+
+}  // namespace
 
 MenuItem::MenuItem(MainMenu& menu, const std::string& caption)
 {
     menu_ = menu.Owner().MenuBar()->addMenu(QString::fromStdString(caption));
     action_ = menu_->menuAction();
+    MenuKeys::Install();
 }
 
 MenuItem::MenuItem(MenuItem& title, const std::string& caption)

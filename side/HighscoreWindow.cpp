@@ -74,11 +74,14 @@ void THighscore::DefineWindow()
     for (int k = 1; k <= 10; ++k) {
         platform::Label* rank = ranks[k - 1];
         rank->SetReading([this, rank, k] {
-            return platform::Reading{platform::Role::Text,
-                                     "Rang " + rank->Caption() + ": Spiel " + GameLabel(k).Caption() +
-                                         ", Punkte " + PointsLabel(k).Caption() + ", Level " +
-                                         LevelLabel(k).Caption(),
-                                     {}};
+            // Read as speech says it: commas between the cells, and a row
+            // that holds no game yet as free rather than as its dashes.
+            std::string text = "Rang " + rank->Caption();
+            if (GameLabel(k).Caption() == "----")
+                return platform::Reading{platform::Role::Text, text + ", frei", {}};
+            text += ", Spiel " + GameLabel(k).Caption() + ", Punkte " + PointsLabel(k).Caption() +
+                    ", Level " + LevelLabel(k).Caption();
+            return platform::Reading{platform::Role::Text, text, {}};
         });
         rank->SetFocusable({rank, &GameLabel(k), &PointsLabel(k), &LevelLabel(k)});
         GameLabel(k).LeaveUnread();

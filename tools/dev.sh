@@ -14,11 +14,12 @@ cd "$here"
 # and it needs libspeexdsp1 and libwrap0 beside what is here.
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
+  qt6-base-dev qt6-base-private-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
   libgtest-dev libgmock-dev
   fonts-open-sans fontconfig
   xvfb xdotool x11-utils imagemagick
   dbus dbus-daemon at-spi2-core python3-pyatspi
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
   pipewire pipewire-bin pipewire-alsa wireplumber
   libspeexdsp1 libwrap0
   libx11-dev libxtst-dev

@@ -321,15 +321,15 @@ def run_game(p):
     for c in p.cards(game):
         check(c.description == "verdeckt", "%s reads %r before any turn" % (c.name, c.description))
         check(states(c).contains(pyatspi.STATE_ENABLED), "%s is not enabled at the start" % c.name)
-    check(p.label(game, "Punktestand: 0"), "no status 'Punktestand: 0'")
-    check(p.label(game, "Versuche: 0"), "no status 'Versuche: 0'")
-    check(p.label(game, r"Zeit: \d+ sek\."), "no status 'Zeit: <n> sek.'")
+    check(p.label(game, "Punktestand 0"), "no status 'Punktestand 0'")
+    check(p.label(game, "Versuche 0"), "no status 'Versuche 0'")
+    check(p.label(game, r"Zeit \d+ Sekunden"), "no status 'Zeit <n> Sekunden'")
     wait_for("the keyboard on the top-left card",
              lambda: p.focused_name() == "Karte Zeile 1, Spalte 1")
 
     # Tab leaves the board for the status and comes back to the same card.
     key("Tab")
-    wait_for("Tab to reach the score", lambda: p.focused_name() == "Punktestand: 0")
+    wait_for("Tab to reach the score", lambda: p.focused_name() == "Punktestand 0")
     key("shift+Tab")
     wait_for("Shift+Tab to come back to the card", lambda: p.focused_name() == "Karte Zeile 1, Spalte 1")
 
@@ -341,23 +341,23 @@ def run_game(p):
     key("Left", "Up")
     wait_for("Left and Up to go back", lambda: p.focused_name() == "Karte Zeile 1, Spalte 1")
 
-    seconds_before = int(re.search(r"\d+", p.label(game, r"Zeit: \d+ sek\.")).group())
+    seconds_before = int(re.search(r"\d+", p.label(game, r"Zeit \d+ Sekunden")).group())
     play_all_pairs(p, game)
 
     # The high-score window: the game in row 1 with the final score the
     # status showed.
     high = wait_for("the high-score window", lambda: p.frame("Korvan-Memo Highscore"))
-    final = p.label(game, r"Punktestand: \d+")
+    final = p.label(game, r"Punktestand \d+")
     check(final, "no final score in the status")
-    points = final.split(": ")[1]
-    row1 = "Rang 1: Spiel 1, Punkte %s, Level Leicht" % points
+    points = final.split(" ")[1]
+    row1 = "Rang 1, Spiel 1, Punkte %s, Level Leicht" % points
     rows = [a.name for a in p.everything(high)
             if role(a) == pyatspi.ROLE_LABEL and a.name.startswith("Rang ")]
-    check(rows[:2] == [row1, "Rang 2: Spiel ----, Punkte ----, Level ----"] and len(rows) == 10,
+    check(rows[:2] == [row1, "Rang 2, frei"] and len(rows) == 10,
           "the high-score rows read %r" % rows)
     check([a.name for a in p.everything(high) if role(a) == pyatspi.ROLE_PUSH_BUTTON] == ["Schließen"],
           "the high-score window has no button 'Schließen'")
-    seconds_after = int(re.search(r"\d+", p.label(game, r"Zeit: \d+ sek\.")).group())
+    seconds_after = int(re.search(r"\d+", p.label(game, r"Zeit \d+ Sekunden")).group())
     check(seconds_after >= seconds_before + 1, "the time in the status did not go on: %d, then %d"
           % (seconds_before, seconds_after))
 
@@ -387,18 +387,15 @@ def play_all_pairs(p, game):
         attempts += 1
 
         # The judgement is announced as it happens, and the status follows.
-        expected = ("Paar gefunden: " + face1) if face1 == face2 else ("Kein Paar: %s und %s"
-                                                                       % tuple(sorted([face1, face2])))
+        # The faces are named as they were turned, the first card first.
+        expected = ("Paar gefunden, " + face1) if face1 == face2 else ("Kein Paar, %s, dann %s"
+                                                                       % (face1, face2))
+        judgements = lambda: [n for n in p.notices if n.startswith(("Kein Paar", "Paar gefunden"))]
         wait_for("the announcement after attempt %d" % attempts,
-                 lambda: len(p.notices) >= attempts)
-        notice = p.notices[attempts - 1]
-        if face1 != face2:
-            check(notice.startswith("Kein Paar: ") and
-                  sorted(notice[len("Kein Paar: "):].split(" und ")) == sorted([face1, face2]),
-                  "a miss of %s and %s was announced as %r" % (face1, face2, notice))
-        else:
-            check(notice == expected, "a pair of %s was announced as %r" % (face1, notice))
-        wait_for("'Versuche: %d'" % attempts, lambda: p.label(game, "Versuche: %d" % attempts))
+                 lambda: len(judgements()) >= attempts)
+        notice = judgements()[attempts - 1]
+        check(notice == expected, "%s and %s were announced as %r, not %r" % (face1, face2, notice, expected))
+        wait_for("'Versuche %d'" % attempts, lambda: p.label(game, "Versuche %d" % attempts))
         if face1 == face2:
             found.append(face1)
             del known[first], known[second]
@@ -412,7 +409,7 @@ def play_all_pairs(p, game):
         else:
             wait_for("both cards face down again",
                      lambda: all(c.description == "verdeckt" for c in p.cards(game)))
-    check(any(n.startswith("Versuche: ") for n in p.renamed),
+    check(any(n.startswith("Versuche ") for n in p.renamed),
           "no name change was sent for the attempts in the status")
 
 
@@ -446,12 +443,16 @@ def turn(p, game, target):
 
     def face():
         for c in p.cards(game):
-            if c.name == name and c.description.startswith("aufgedeckt: "):
+            if c.name == name and c.description.startswith("aufgedeckt "):
                 check(not states(c).contains(pyatspi.STATE_ENABLED),
                       "%s can still be turned while face up" % name)
-                return c.description[len("aufgedeckt: "):]
+                return c.description[len("aufgedeckt "):]
         return None
-    return wait_for("%s to turn face up" % name, face)
+    shown = wait_for("%s to turn face up" % name, face)
+    # ... and announced at once, for a screen reader to speak after the key.
+    wait_for("the turned face announced", lambda: ("aufgedeckt " + shown) in p.notices)
+    p.notices.remove("aufgedeckt " + shown)
+    return shown
 
 
 if __name__ == "__main__":

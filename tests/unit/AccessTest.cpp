@@ -5,6 +5,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -301,8 +304,8 @@ TEST_F(AccessTest, CardsReadAsButtonsNamedByTheirPlaceFaceDownOrFaceUpWithTheFac
     Tick();
     ClickCard(5);
     ClickCard(8);
-    EXPECT_EQ(text(readerOf(Game->Card(5)), QAccessible::Description), std::string("aufgedeckt: ") + faceNames[2]);
-    EXPECT_EQ(text(readerOf(Game->Card(8)), QAccessible::Description), std::string("aufgedeckt: ") + faceNames[3]);
+    EXPECT_EQ(text(readerOf(Game->Card(5)), QAccessible::Description), std::string("aufgedeckt ") + faceNames[2]);
+    EXPECT_EQ(text(readerOf(Game->Card(8)), QAccessible::Description), std::string("aufgedeckt ") + faceNames[3]);
     EXPECT_TRUE(readerOf(Game->Card(5))->state().disabled);
     EXPECT_TRUE(readerOf(Game->Card(1))->state().disabled) << "no card can be turned while two wait";
     Advance(2);
@@ -333,27 +336,32 @@ TEST_F(AccessTest, AFaceWhoseFileNamesNothingIsCalledByItsPairNumber)
     Tick();
     ClickCard(14);
     ClickCard(1);
-    EXPECT_EQ(text(readerOf(Game->Card(14)), QAccessible::Description), "aufgedeckt: Bild 7");
-    EXPECT_EQ(text(readerOf(Game->Card(1)), QAccessible::Description), "aufgedeckt: Tasse");
+    EXPECT_EQ(text(readerOf(Game->Card(14)), QAccessible::Description), "aufgedeckt Bild 7");
+    EXPECT_EQ(text(readerOf(Game->Card(1)), QAccessible::Description), "aufgedeckt Tasse");
     Advance(2);
     Tick();
-    EXPECT_EQ(names(offered(*Game), QAccessible::Notification), std::vector<std::string>{"Kein Paar: Tasse und Bild 7"});
+    EXPECT_EQ(names(offered(*Game), QAccessible::Notification), std::vector<std::string>{"Kein Paar, Bild 7, dann Tasse"});
 }
 
 TEST_F(AccessTest, TheStatusReadsWithItsCaptionsAndJudgementsAreAnnounced)
 {
     Start();
     auto status = [] { return names(offered(*Game), QAccessible::StaticText); };
-    EXPECT_EQ(status(), (std::vector<std::string>{"Punktestand: 0", "Versuche: 0", "Zeit: 0 sek."}));
+    EXPECT_EQ(status(), (std::vector<std::string>{"Punktestand 0", "Versuche 0", "Zeit 0 Sekunden"}));
     EXPECT_TRUE(names(offered(*Game), QAccessible::Notification).empty());
 
-    Attempt(1, 3);
+    // The faces in the order they were turned, the later card first here.
+    ClickCard(3);
+    EXPECT_EQ(names(offered(*Game), QAccessible::Notification), std::vector<std::string>{"aufgedeckt Glühbirne"});
+    ClickCard(1);
+    Advance(2);
+    Tick();
     EXPECT_EQ(names(offered(*Game), QAccessible::Notification),
-              std::vector<std::string>{"Kein Paar: Tasse und Glühbirne"});
+              std::vector<std::string>{"Kein Paar, Glühbirne, dann Tasse"});
     Advance(10);
     Attempt(1, 2);
-    EXPECT_EQ(names(offered(*Game), QAccessible::Notification), std::vector<std::string>{"Paar gefunden: Tasse"});
-    EXPECT_EQ(status(), (std::vector<std::string>{"Punktestand: 50", "Versuche: 2", "Zeit: 14 sek."}));
+    EXPECT_EQ(names(offered(*Game), QAccessible::Notification), std::vector<std::string>{"Paar gefunden, Tasse"});
+    EXPECT_EQ(status(), (std::vector<std::string>{"Punktestand 50", "Versuche 2", "Zeit 14 Sekunden"}));
 }
 
 TEST_F(AccessTest, TabLeavesTheBoardForTheStatusAndComesBack)
@@ -361,10 +369,10 @@ TEST_F(AccessTest, TabLeavesTheBoardForTheStatusAndComesBack)
     Start();
     Key(Qt::Key_Tab);
     EXPECT_FALSE(Game->board.Focused());
-    EXPECT_EQ(text(readerOf(QApplication::focusWidget()), QAccessible::Name), "Punktestand: 0");
+    EXPECT_EQ(text(readerOf(QApplication::focusWidget()), QAccessible::Name), "Punktestand 0");
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(text(readerOf(QApplication::focusWidget()), QAccessible::Name), "Zeit: 0 sek.");
+    EXPECT_EQ(text(readerOf(QApplication::focusWidget()), QAccessible::Name), "Zeit 0 Sekunden");
     Key(Qt::Key_Tab);
     EXPECT_TRUE(Game->board.Focused());
     EXPECT_EQ(focusedCard(), cardsOnScreen(16).front());
@@ -416,8 +424,154 @@ TEST_F(AccessTest, ButtonsReadTheirWordsAndTheSideWindowsReadRowByRowAndAsText)
     const auto rows = names(offered(*Highscore), QAccessible::StaticText);
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[0], "Highscore");
-    EXPECT_EQ(rows[1], "Rang 1: Spiel 1, Punkte " + Game->lbl_Punkte.Caption() + ", Level Leicht");
+    EXPECT_EQ(rows[1], "Rang 1, Spiel 1, Punkte " + Game->lbl_Punkte.Caption() + ", Level Leicht");
     for (int k = 2; k <= 10; ++k)
-        EXPECT_EQ(rows[static_cast<size_t>(k)], "Rang " + std::to_string(k) + ": Spiel ----, Punkte ----, Level ----");
+        EXPECT_EQ(rows[static_cast<size_t>(k)], "Rang " + std::to_string(k) + ", frei");
     EXPECT_EQ(names(offered(*Highscore), QAccessible::Button), std::vector<std::string>{"Schließen"});
+}
+
+namespace {
+
+// What a screen reader is told, as the accessibility bridge would pass it on:
+// the kind of change, the control it concerns and what that control reads
+// at that moment.
+struct Told {
+    QAccessible::Event type;
+    QObject* object;
+    std::string name;
+    std::string description;
+    bool disabled;
+};
+std::vector<Told>* told = nullptr;
+
+void record(QAccessibleEvent* event)
+{
+    QAccessibleInterface* i = event->accessibleInterface();
+    if (!told || !i)
+        return;
+    told->push_back({event->type(), event->object(), i->text(QAccessible::Name).toStdString(),
+                     i->text(QAccessible::Description).toStdString(), i->state().disabled});
+}
+
+}  // namespace
+
+// A screen reader listening: every change is recorded as the bridge would
+// send it.
+class ToldTest : public AccessTest {
+protected:
+    void SetUp() override
+    {
+        AccessTest::SetUp();
+        told = &events;
+        QAccessible::installUpdateHandler(record);
+        reader()->setActive(true);
+    }
+    void TearDown() override
+    {
+        reader()->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        told = nullptr;
+        AccessTest::TearDown();
+    }
+    static QPlatformAccessibility* reader()
+    {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+    std::vector<Told> about(QObject* object, QAccessible::Event type) const
+    {
+        std::vector<Told> out;
+        for (const Told& t : events)
+            if (t.object == object && t.type == type)
+                out.push_back(t);
+        return out;
+    }
+    std::vector<std::string> notices() const
+    {
+        std::vector<std::string> out;
+        for (const Told& t : events)
+            if (t.type == QAccessible::ObjectShow && readerOf(static_cast<QWidget*>(t.object))->role() ==
+                                                          QAccessible::Notification)
+                out.push_back(t.name);
+        return out;
+    }
+    std::vector<Told> events;
+};
+
+TEST_F(ToldTest, AHiddenWindowTellsNothingWhileItsClockRuns)
+{
+    ASSERT_TRUE(CreateWindows());
+    app->MainForm()->Show();
+    ASSERT_FALSE(Game->Visible());
+    QCoreApplication::processEvents();
+    // What the windows told as they were made is the window system's.
+    events.clear();
+    for (int s = 0; s < 3; ++s) {
+        Advance(1);
+        Tick();
+    }
+    for (const Told& t : events) {
+        const auto* w = qobject_cast<QWidget*>(t.object);
+        EXPECT_FALSE(w && w->window() == Game->Window())
+            << "the hidden game window told " << t.type << " for \"" << t.name << "\"";
+    }
+}
+
+TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
+{
+    Start();
+    Tick();
+    QCoreApplication::processEvents();
+    events.clear();
+    // A tick that changes nothing tells nothing.
+    Tick();
+    EXPECT_TRUE(events.empty()) << events.size() << " changes told by a tick that changed nothing";
+
+    // The frame moves: the card on the new place is told to have the focus.
+    Key(Qt::Key_Right);
+    const int second = cardsOnScreen(16)[1];
+    ASSERT_EQ(focusedCard(), second);
+    const auto focus = about(Game->Card(second).Widget(), QAccessible::Focus);
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(focus[0].description, "verdeckt");
+
+    // The turn: the face is announced at once, the card reads face up and
+    // is told to be disabled.
+    events.clear();
+    Key(Qt::Key_Space);
+    const int pair = (second + 1) / 2;
+    const std::string face = faceNames[pair - 1];
+    EXPECT_EQ(notices(), std::vector<std::string>{"aufgedeckt " + face});
+    const auto described = about(Game->Card(second).Widget(), QAccessible::DescriptionChanged);
+    ASSERT_EQ(described.size(), 1u);
+    EXPECT_EQ(described[0].description, "aufgedeckt " + face);
+    ASSERT_EQ(about(Game->Card(second).Widget(), QAccessible::StateChanged).size(), 1u);
+    EXPECT_TRUE(about(Game->Card(second).Widget(), QAccessible::StateChanged)[0].disabled);
+
+    // A second card that is not its pair, then the judgement: both cards are
+    // told to lie face down and to be usable again; the miss names the faces
+    // in the order they were turned.
+    int other = 0;
+    for (int n : cardsOnScreen(16))
+        if (n != second && (n + 1) / 2 != pair && other == 0)
+            other = n;
+    const std::string otherFace = faceNames[(other + 1) / 2 - 1];
+    ClickCard(other);
+    Advance(2);
+    events.clear();
+    Tick();
+    EXPECT_EQ(notices(), std::vector<std::string>{"Kein Paar, " + face + ", dann " + otherFace});
+    for (int n : {second, other}) {
+        const auto covered = about(Game->Card(n).Widget(), QAccessible::DescriptionChanged);
+        ASSERT_EQ(covered.size(), 1u) << "card " << n;
+        EXPECT_EQ(covered[0].description, "verdeckt");
+        const auto usable = about(Game->Card(n).Widget(), QAccessible::StateChanged);
+        ASSERT_EQ(usable.size(), 1u) << "card " << n;
+        EXPECT_FALSE(usable[0].disabled);
+    }
+    // Every other card was disabled while two waited and is usable again:
+    // one change each, and no card is told anything twice.
+    for (int n : cardsOnScreen(16)) {
+        EXPECT_LE(about(Game->Card(n).Widget(), QAccessible::StateChanged).size(), 1u) << "card " << n;
+        EXPECT_LE(about(Game->Card(n).Widget(), QAccessible::DescriptionChanged).size(), 1u) << "card " << n;
+    }
 }
