@@ -450,7 +450,7 @@ void record(QAccessibleEvent* event)
     if (!told || !i)
         return;
     told->push_back({event->type(), event->object(), i->text(QAccessible::Name).toStdString(),
-                     i->text(QAccessible::Description).toStdString(), i->state().disabled});
+                     i->text(QAccessible::Description).toStdString(), i->state().disabled != 0});
 }
 
 }  // namespace
