@@ -127,17 +127,16 @@ SharedPicture* sharedFor(quint64 key, const Bytes& bytes)
     return shared && shared->bytes == bytes ? shared : nullptr;
 }
 
-// The pixels decoded at the size `shownAt` asks for, else at the nearest
-// larger size already decoded for another control: sharing them costs less
-// than a second decode. Null when there are none.
+// The pixels already decoded at the size `shownAt` asks for; null when there
+// are none. Pixels of another size are not taken: drawn smaller or larger
+// they would not look as a decode at the control's own size does.
 const QImage* pixelsFor(const SharedPicture& shared, QSize shownAt)
 {
     const int eighths = jpeg::ChooseEighths(shared.fullSize.width(), shared.fullSize.height(), shownAt);
-    const SharedPicture::Variant* best = nullptr;
     for (const auto& v : shared.variants)
-        if (v.eighths >= eighths && (!best || v.eighths < best->eighths))
-            best = &v;
-    return best ? &best->pixels : nullptr;
+        if (v.eighths == eighths)
+            return &v.pixels;
+    return nullptr;
 }
 
 // Decodes the bytes at the size `shownAt` asks for and keeps the pixels for
