@@ -58,11 +58,11 @@ void stop(pid_t pid)
 
 }  // namespace
 
-pid_t SpawnChild(const ChildSpec& spec)
+pid_t SpawnChild(const ChildLaunch& launch)
 {
     // Everything the child needs is made before the fork: after it, only
     // calls that are safe in a child of a threaded process.
-    std::vector<std::string> args = spec.args, env = spec.env;
+    std::vector<std::string> args = launch.args, env = launch.env;
     std::vector<char*> argv, envp;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -70,18 +70,18 @@ pid_t SpawnChild(const ChildSpec& spec)
     for (auto& v : env)
         envp.push_back(v.data());
     envp.push_back(nullptr);
-    const std::string dir = spec.dir.string(), out = spec.out.string();
-    const std::string err = spec.err.empty() ? out : spec.err.string();
+    const std::string dir = launch.dir.string(), out = launch.out.string();
+    const std::string err = launch.err.empty() ? out : launch.err.string();
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork for " + args.at(0) + " failed");
     if (pid > 0) {
-        if (spec.ownGroup)
+        if (launch.ownGroup)
             setpgid(pid, pid);
         return pid;
     }
-    if (spec.ownGroup)
+    if (launch.ownGroup)
         setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
@@ -246,12 +246,12 @@ WindowManager::WindowManager(Kind kind, const std::string& display)
     if (kind == Kind::Mutter)
         args.push_back("--x11");
     args.push_back("--replace");
-    ChildSpec spec{.args = args,
+    ChildLaunch launch{.args = args,
                    .env = EnvironmentWithout({"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"}),
                    .ownGroup = true};
-    spec.env.push_back("DISPLAY=" + display);
+    launch.env.push_back("DISPLAY=" + display);
     try {
-        group_ = SpawnChild(spec);
+        group_ = SpawnChild(launch);
     } catch (...) {
         XCloseDisplay(dpy);
         throw;

@@ -16,7 +16,7 @@
 // How a test starts a child process. Every child dies with the test
 // process, whatever way that ends, so that no server or game outlives a
 // crashed or killed test.
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> args{};  // the program (searched on PATH) and its arguments
     std::vector<std::string> env{};   // its whole environment, as NAME=value
     std::filesystem::path dir{};      // its working folder; empty: the test's own
@@ -27,7 +27,7 @@ struct ChildSpec {
     bool ownGroup = false;
 };
 // Starts the child; throws when it can't be started at all.
-pid_t SpawnChild(const ChildSpec& spec);
+pid_t SpawnChild(const ChildLaunch& launch);
 // Ends a child started with ownGroup and everything in its group: the signal
 // first, then SIGKILL after three seconds; always reaps the child.
 void EndGroup(pid_t group, int signal = SIGTERM);

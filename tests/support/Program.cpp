@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -183,4 +184,13 @@ void ExpectInvariants()
         EXPECT_EQ(card.Width(), 100);
         EXPECT_EQ(card.Enabled(), !faceUp[n - 1]) << "card " << n;
     }
+}
+
+std::vector<QMessageBox*> OpenBoxes()
+{
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            boxes.push_back(box);
+    return boxes;
 }

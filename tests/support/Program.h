@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMessageBox>
 #include <QSize>
 #include <QString>
 
@@ -98,6 +99,9 @@ std::string FacePath(int pair);
 const QImage& ReferencePicture(const std::string& programPath, QSize size);
 // Mean difference per colour channel of two pictures of one size, 0 … 255.
 double MeanDifference(const QImage& a, const QImage& b);
+
+// The error boxes on screen now, oldest first.
+std::vector<QMessageBox*> OpenBoxes();
 // Most that a shown picture may differ from its reference and still count
 // as that picture. Decoding at the size shown, or scaling by another method,
 // even the crudest, stays below 11 for every Data picture; another picture

@@ -20,15 +20,6 @@
 
 namespace {
 
-std::vector<QMessageBox*> openBoxes()
-{
-    std::vector<QMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            boxes.push_back(box);
-    return boxes;
-}
-
 void confirm(QMessageBox* box)
 {
     if (QAbstractButton* ok = box->button(QMessageBox::Ok))
@@ -65,7 +56,7 @@ public:
         // Whatever is still open or about to open is confirmed, so that no
         // box outlives the test.
         for (int i = 0; i < 20; ++i) {
-            for (QMessageBox* box : openBoxes())
+            for (QMessageBox* box : OpenBoxes())
                 confirm(box);
             QTest::qWait(10);
         }
@@ -79,12 +70,12 @@ public:
 private:
     void tick()
     {
-        mostBoxesAtOnce = std::max(mostBoxesAtOnce, openBoxes().size());
+        mostBoxesAtOnce = std::max(mostBoxesAtOnce, OpenBoxes().size());
         if (finished_)
             return;
         if (std::chrono::steady_clock::now() - started_ > bound_) {
             stuck_ = next_ < steps_.size() ? steps_[next_].what : "the end";
-            for (QMessageBox* box : openBoxes())
+            for (QMessageBox* box : OpenBoxes())
                 confirm(box);
             finished_ = true;
             return;
@@ -127,11 +118,11 @@ protected:
         platform::SetErrorReporter({});  // the real box from here on
     }
 
-    static bool oneBox() { return openBoxes().size() == 1; }
-    static bool noBox() { return openBoxes().empty(); }
+    static bool oneBox() { return OpenBoxes().size() == 1; }
+    static bool noBox() { return OpenBoxes().empty(); }
     static void confirmTop()
     {
-        const auto boxes = openBoxes();
+        const auto boxes = OpenBoxes();
         if (!boxes.empty())
             confirm(boxes.back());
     }
@@ -149,7 +140,7 @@ TEST_F(ErrorBoxTest, EveryFailureGetsItsBoxOneAtATimeInOrder)
 {
     std::vector<std::string> texts;
     auto takeBox = [&texts] {
-        texts.push_back(openBoxes().front()->text().toStdString());
+        texts.push_back(OpenBoxes().front()->text().toStdString());
         confirmTop();
     };
     auto after = [](int ms) {

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/Form.h"
 #include "platform/Timer.h"
+#include "support/Program.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<QMessageBox*> openBoxes()
-{
-    std::vector<QMessageBox*> boxes;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            boxes.push_back(box);
-    return boxes;
-}
 
 // The player, from a timer of its own so that it goes on inside any box's
 // event loop: notes each box as it appears and confirms it once it has been
@@ -48,7 +40,7 @@ public:
         const auto end = Clock::now() + bound;
         while (Clock::now() < end) {
             QTest::qWait(10);
-            if (openBoxes().empty() && Clock::now() - lastOpen_ > quiet)
+            if (OpenBoxes().empty() && Clock::now() - lastOpen_ > quiet)
                 return true;
         }
         return false;
@@ -60,7 +52,7 @@ public:
 private:
     void look()
     {
-        const auto boxes = openBoxes();
+        const auto boxes = OpenBoxes();
         mostAtOnce = std::max(mostAtOnce, boxes.size());
         if (boxes.empty()) {
             current_ = nullptr;
@@ -107,7 +99,7 @@ TEST_F(ErrorOrder, ATimerFailingOnEveryTickRaisesOneBoxAndRunsOnBeneathIt)
     timer.SetInterval(10);
     timer.OnTimer([&] {
         ++ticks;
-        if (!openBoxes().empty())
+        if (!OpenBoxes().empty())
             ++ticksWhileOpen;
         throw platform::Error("Die Uhr steht");
     });
