@@ -13,6 +13,8 @@
 #include <QEvent>
 #include <QMoveEvent>
 #include <QMenuBar>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -26,9 +28,33 @@ namespace platform {
 // to the form, which decides what closing means.
 class FormWindow : public QWidget {
 public:
-    explicit FormWindow(Form* form) : form_(form) {}
+    explicit FormWindow(Form* form) : form_(form)
+    {
+        redraw_.setSingleShot(true);
+        redraw_.setInterval(300);
+        QObject::connect(&redraw_, &QTimer::timeout, this, [this] {
+            update();
+            for (QWidget* child : findChildren<QWidget*>())
+                child->update();
+        });
+    }
 
 protected:
+    // The program resizes its windows itself, the game window every 10 ms
+    // while the tray grows. X reports each size a moment later, and Qt takes
+    // every late report for a resize back to the older size. After such a
+    // run, parts of the window could stay undrawn for good (the new board
+    // only in the corner the window had when it was shown), and under Mutter
+    // what was drawn as the run ended could stay missing from the screen (a
+    // turned card still showing its back). Once the size has rested for a
+    // moment, the whole window and everything in it is drawn once more.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (isVisible())
+            redraw_.start();
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
@@ -57,6 +83,7 @@ protected:
 
 private:
     Form* form_;
+    QTimer redraw_;
 };
 
 namespace {

@@ -185,6 +185,16 @@ void BlackBoxTest::Fail(const std::string& what)
         const fs::path shot = dir / (name + "-" + std::to_string(++shots_) + ".png");
         if (screen_->GrabAll().save(QString::fromStdString(shot.string())))
             msg << "\nscreenshot: " << shot.string();
+        // Beside what the screen shows, what the program itself drew in each
+        // of its windows: where the two differ, the compositor lags behind.
+        int own = 0;
+        for (const auto& t : screen_->TopLevels()) {
+            if (t.name.rfind("Korvan-Memo", 0) != 0)
+                continue;
+            const fs::path drawn = dir / (name + "-" + std::to_string(shots_) + "-window" + std::to_string(++own) + ".png");
+            if (screen_->GrabOwn(t.id).save(QString::fromStdString(drawn.string())))
+                msg << "\nwhat \"" << t.name << "\" drew itself: " << drawn.string();
+        }
     }
     if (game_ && !game_->Running())
         msg << "\nthe program has ended (exit code " << game_->WaitForExit(0ms).value_or(-1) << ")";
@@ -369,27 +379,10 @@ void BlackBoxTest::ChooseMenu(const TopLevel& window, int title, int item, int i
     std::vector<int> centres;
     Poll(2s, [&] {
         const QImage bar = screen_->Grab(QRect(window.rect.topLeft(), QSize(window.rect.width(), menuHeight)));
-        centres.clear();
-        int from = -1, last = -10;
         // The bar's own edges are left out; letters are drawn smooth, so
-        // their thin strokes are only a little darker than the bar.
-        const int edge = 9;
-        const int barGray = qGray(bar.pixel(2, 1));  // the left end, which no side window covers
-        for (int x = edge; x < bar.width() - edge; ++x) {
-            bool dark = false;
-            for (int y = 2; y < bar.height() - 2 && !dark; ++y)
-                dark = qGray(bar.pixel(x, y)) < barGray - 60;
-            if (!dark)
-                continue;
-            if (x - last > 7) {
-                if (from >= 0)
-                    centres.push_back((from + last) / 2);
-                from = x;
-            }
-            last = x;
-        }
-        if (from >= 0)
-            centres.push_back((from + last) / 2);
+        // their thin strokes are only a little darker than the bar. Its left
+        // end is a place no side window covers.
+        centres = MenuTitleCentres(bar, 9, 60);
         return static_cast<int>(centres.size()) > title;
     });
     if (static_cast<int>(centres.size()) <= title)

@@ -399,6 +399,14 @@ bool Desktop::OnScreen(unsigned long window)
 
 QImage Desktop::GrabAll() { return Grab(QRect(0, 0, width_, height_)); }
 
+QImage Desktop::GrabOwn(unsigned long window)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy_, window, &a) || a.map_state != IsViewable)
+        return {};
+    return imageOf(dpy_, window, QRect(0, 0, a.width, a.height));
+}
+
 void Desktop::Click(QPoint at)
 {
     XTestFakeMotionEvent(dpy_, -1, at.x(), at.y(), CurrentTime);

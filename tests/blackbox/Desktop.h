@@ -68,6 +68,9 @@ public:
     // What the screen shows in the rectangle (clipped to the screen).
     QImage Grab(const QRect& r);
     QImage GrabAll();
+    // The window's own pixels, as the program drew them: under a compositing
+    // window manager these may differ from what the screen shows.
+    QImage GrabOwn(unsigned long window);
 
     void Click(QPoint at);
     void MoveTo(QPoint at);
