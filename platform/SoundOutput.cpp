@@ -350,6 +350,14 @@ AlsaSoundOutput::AlsaSoundOutput() : shared_(std::make_shared<Shared>()), device
 // A device thread that hangs in a stalled server can't be waited for.
 AlsaSoundOutput::~AlsaSoundOutput() { release(shared_, device_, false); }
 
+namespace {
+
+constexpr const char* lateLine =
+    "the sound device does not play the sound to its end in time (a sound server without an output, or one that "
+    "does not answer)";
+
+}  // namespace
+
 void AlsaSoundOutput::report(const std::string& what)
 {
     const std::string line = "korvan-memo: " + what + "; playing silently";
@@ -386,8 +394,7 @@ void AlsaSoundOutput::Play(const Sound& sound)
             hung_ = true;
             hungSince_ = Clock::now();
             lock.unlock();
-            report("the sound device does not play the sound to its end in time (a sound server without an output, "
-                   "or one that does not answer)");
+            report(lateLine);
             return;
         }
     }
@@ -396,9 +403,17 @@ void AlsaSoundOutput::Play(const Sound& sound)
     shared_->busy = true;
     shared_->changed.notify_all();
     // Past the bound the play ends; the device thread goes on with the
-    // sound, and the next play tells whether it hangs.
-    if (!shared_->changed.wait_until(lock, latest, free))
+    // sound. Once is a server slow to confirm an end; twice in a row is
+    // trouble, also where the device thread came free in between (a stopped
+    // server's stream that gave up on its own).
+    if (!shared_->changed.wait_until(lock, latest, free)) {
+        lock.unlock();
+        if (overran_)
+            report(lateLine);
+        overran_ = true;
         return;
+    }
+    overran_ = false;
     const std::string trouble = shared_->trouble;
     lock.unlock();
     if (!trouble.empty()) {

@@ -40,10 +40,11 @@ void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 // ALSA calls block for as long as it stalls, the opening of a stream
 // included. Past the bound the play ends and the device thread goes on with
 // the sound. A server that is only slow to confirm the end comes free during
-// the next sound's time, which then plays; if it is still busy after that,
-// it hangs: the player is told, and later plays are silent and return at
-// once until the device thread has come free, or until, 2 s on, a fresh
-// device thread takes over (a few at most).
+// the next sound's time, which then plays. Trouble is a device thread still
+// busy after that, or a next sound that runs past its bound as well: the
+// player is told, and while the thread hangs later plays are silent and
+// return at once, until it has come free or, 2 s on, a fresh device thread
+// takes over (a few at most).
 //
 // A sound server's device (an external ALSA plugin) is kept open for the
 // next sound of the same format: each opening is a new connection to the
@@ -73,6 +74,7 @@ private:
     std::thread device_;
     std::set<std::string> told_;  // trouble already written to stderr
     bool hung_ = false;           // the device thread is known to hang
+    bool overran_ = false;        // the play before ran past its bound
     std::chrono::steady_clock::time_point hungSince_;
 };
 

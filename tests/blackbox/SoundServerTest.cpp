@@ -166,9 +166,19 @@ TEST_P(SoundServerTest, LongClicksPlayedBackToBackComeOutWhole)
             return first.kind == Looks::Seen::Face && Look(board_.cells[1]).kind == Looks::Seen::Face;
         }))
         Fail("expected both cards to show their faces after both clicks");
-    // The judgement plays the third click before it turns the cards.
+    // The judgement plays the third click before it turns the cards. The
+    // recording lags behind the server, on a busy machine by more than the
+    // pause before the judgement: it is read until it holds as much sound
+    // as three whole clicks, and a moment of silence after them.
     WaitForJudgement(first.pair);
-    WaitUntilHeard(1, 6000, 0.1);
+    Poll(8s, [&] {
+        const Samples sofar = server_->RecordedSoFar();
+        const auto b = Bursts(sofar, 6000, 0.001);
+        double loud = 0;
+        for (const auto& burst : b)
+            loud += burst.length;
+        return loud >= 3 * Seconds - 0.003 && sofar.Seconds() - (b.back().start + b.back().length) > 0.3;
+    });
     const Samples heard = server_->StopRecording();
     ASSERT_GT(heard.rate, 0) << "no recording";
 

@@ -266,3 +266,40 @@ TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
     }
     close(reader);
 }
+
+// Catches trouble that goes untold when a device comes free between two
+// plays, as a stopped sound server's stream can give up on its own: the
+// first play runs past its bound (a server may only be slow), the device
+// thread then finishes, and the next play runs past its bound as well.
+// Two plays in a row past the bound are told, once.
+TEST_F(SoundDeviceTest, TwoPlaysInARowPastTheBoundAreToldAlsoWhereTheDeviceCameFreeBetween)
+{
+    using namespace std::chrono;
+    const fs::path pipe = dir_ / "stalled";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    const platform::Sound sound = testSound();
+    int reader = -1;
+    {
+        platform::AlsaSoundOutput output;
+        const auto afterFirst = StderrOf([&] {
+            output.Play(sound);
+            // Someone reads the pipe for a moment: the hung play ends and the
+            // device thread is free again.
+            reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            std::this_thread::sleep_for(milliseconds(300));
+            close(reader);
+        });
+        // The next opening hangs again.
+        const auto lines = StderrOf([&] {
+            output.Play(sound);
+            reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        });
+        EXPECT_TRUE(afterFirst.empty()) << "one play past its bound may be a slow server:\n" << joined(afterFirst);
+        ASSERT_EQ(lines.size(), 1u) << "the second play past its bound in a row is told once:\n" << joined(lines);
+        EXPECT_EQ(lines[0].rfind("korvan-memo: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("playing silently"), std::string::npos) << lines[0];
+        std::this_thread::sleep_for(milliseconds(300));
+    }
+    close(reader);
+}
