@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -62,37 +63,59 @@ TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
     const QPoint pieceAt(0, 0);
     const QImage piece = background.copy(QRect(pieceAt, QSize(60, StartClientHeight)));
 
+    // The client area, where the piece was found: background all the way to
+    // its designed size, and something else (the frame, its shadow, the
+    // desktop) right after it.
+    struct Strip {
+        QRect r;
+        bool background;
+        const char* what;
+    };
+    const Strip strips[] = {
+        {QRect(0, 0, 60, StartClientHeight), true, "left strip"},
+        {QRect(StartClientWidth - 60, 0, 60, StartClientHeight), true, "right strip"},
+        {QRect(0, StartClientHeight - 30, StartClientWidth, 30), true, "bottom strip"},
+        {QRect(StartClientWidth, 0, 10, StartClientHeight), false, "the background goes on right of 388 px"},
+        {QRect(0, StartClientHeight, StartClientWidth, 10), false, "the background goes on below 243 px"},
+    };
     QImage shot;
     std::optional<QPoint> found;
+    auto same = [&](const QRect& r) {
+        return Difference(shot.copy(r.translated(*found - pieceAt)), background.copy(r));
+    };
+    auto looksRight = [&](const Strip& s) { return (same(s.r) < SamePicture) == s.background; };
+
+    // The compositor shows a window as the program hands it its pictures:
+    // the first one may not yet be whole. Pictures are taken until one shows
+    // the whole window as designed, or the time is up.
     fs::path file;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!found && std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         ASSERT_TRUE(game.Running()) << "the program ended; stderr:\n" << game.Stderr();
         file = weston.Screenshot();
         ASSERT_FALSE(file.empty()) << "weston-screenshooter made no picture; weston says:\n" << weston.Log();
         shot = QImage(QString::fromStdString(file.string()));
         ASSERT_FALSE(shot.isNull()) << file;
         found = Find(shot, piece);
-        if (!found)
-            std::this_thread::sleep_for(200ms);
+        if (found && std::all_of(std::begin(strips), std::end(strips), looksRight))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(200ms);
     }
     const fs::path kept = fs::path(KORVAN_BB_FAILURES).parent_path() / "shots" / "wayland-start.png";
     fs::create_directories(kept.parent_path());
     shot.save(QString::fromStdString(kept.string()));
     std::cout << "screenshot: " << kept.string() << std::endl;
     ASSERT_TRUE(found) << "the start window's background is nowhere in the screenshot " << kept;
+    std::cout << "the start window's client area lies at " << found->x() << "," << found->y() << " of an output of "
+              << shot.width() << "x" << shot.height() << std::endl;
 
-    // The client area: background all the way to its designed size, and
-    // something else (the frame, its shadow, the desktop) right after it.
-    const QPoint client = *found - pieceAt;
-    auto same = [&](const QRect& r) { return Difference(shot.copy(r.translated(client)), background.copy(r)); };
-    EXPECT_LT(same(QRect(0, 0, 60, StartClientHeight)), SamePicture) << "left strip";
-    EXPECT_LT(same(QRect(StartClientWidth - 60, 0, 60, StartClientHeight)), SamePicture) << "right strip";
-    EXPECT_LT(same(QRect(0, StartClientHeight - 30, StartClientWidth, 30)), SamePicture) << "bottom strip";
-    EXPECT_GT(same(QRect(StartClientWidth, 0, 10, StartClientHeight)), SamePicture)
-        << "the background goes on right of 388 px";
-    EXPECT_GT(same(QRect(0, StartClientHeight, StartClientWidth, 10)), SamePicture)
-        << "the background goes on below 243 px";
+    for (const Strip& s : strips)
+        if (s.background)
+            EXPECT_LT(same(s.r), SamePicture) << s.what;
+        else
+            EXPECT_GT(same(s.r), SamePicture) << s.what;
 
     // Anything the platform has to say shows up within the first moments.
     std::this_thread::sleep_for(1s);
