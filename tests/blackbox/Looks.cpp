@@ -36,6 +36,31 @@ double Difference(const QImage& a, const QImage& b)
     return static_cast<double>(sum) / (3.0 * x.width() * x.height());
 }
 
+std::vector<int> MenuTitleCentres(const QImage& bar, int edge, int darker)
+{
+    std::vector<int> centres;
+    if (bar.width() < 3 || bar.height() < 5)
+        return centres;
+    const int barGray = qGray(bar.pixel(2, 1));
+    int from = -1, last = -10;
+    for (int x = edge; x < bar.width() - edge; ++x) {
+        bool dark = false;
+        for (int y = 2; y < bar.height() - 2 && !dark; ++y)
+            dark = qGray(bar.pixel(x, y)) < barGray - darker;
+        if (!dark)
+            continue;
+        if (x - last > 7) {
+            if (from >= 0)
+                centres.push_back((from + last) / 2);
+            from = x;
+        }
+        last = x;
+    }
+    if (from >= 0)
+        centres.push_back((from + last) / 2);
+    return centres;
+}
+
 Looks::Looks(const std::filesystem::path& data)
 {
     back_ = load(data / "Pics" / "leer.jpg", 100, 100);

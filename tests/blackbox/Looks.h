@@ -9,6 +9,7 @@
 #include <utility>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Mean absolute difference per colour channel (0 … 255) of two pictures of
 // the same size; a size mismatch counts as 255.
@@ -17,6 +18,12 @@ double Difference(const QImage& a, const QImage& b);
 // Below this a screenshot shows the reference picture. Decoders and
 // smooth scaling differ by a few levels; distinct pictures by dozens.
 constexpr double SamePicture = 12.0;
+
+// Where the menu titles lie in a picture of a menu bar: the centres, from
+// the left, of runs of letters darker than the bar by `darker` grey levels,
+// apart by more than a letter's gap. The bar's grey is read at its left end,
+// and `edge` pixels at either end are left out (the bar's own frame).
+std::vector<int> MenuTitleCentres(const QImage& bar, int edge, int darker);
 
 class Looks {
 public:

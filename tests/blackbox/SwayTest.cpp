@@ -157,24 +157,9 @@ protected:
         // A window just uncovered may still be drawing its bar.
         Poll(3s, [&] {
             before = S().Shot();
-            centres.clear();
-            const int barGray = qGray(before.pixel(w.rect.x() + 2, w.rect.y() + 1));
-            int from = -1, last = -10;
-            for (int x = w.rect.x() + 5; x < w.rect.right() - 5; ++x) {
-                bool dark = false;
-                for (int y = w.rect.y() + 2; y < w.rect.y() + menu - 2 && !dark; ++y)
-                    dark = qGray(before.pixel(x, y)) < barGray - 40;
-                if (!dark)
-                    continue;
-                if (x - last > 7) {
-                    if (from >= 0)
-                        centres.push_back((from + last) / 2);
-                    from = x;
-                }
-                last = x;
-            }
-            if (from >= 0)
-                centres.push_back((from + last) / 2);
+            centres = MenuTitleCentres(before.copy(QRect(w.rect.x(), w.rect.y(), w.rect.width(), menu)), 5, 40);
+            for (int& c : centres)
+                c += w.rect.x();
             return static_cast<int>(centres.size()) > title;
         });
         if (static_cast<int>(centres.size()) <= title)

@@ -14,7 +14,6 @@
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -23,16 +22,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+from display_and_bus import (Failure, check, game_folder, start_accessibility_bus, start_xvfb, stop_all,
+                             visible_windows)
 
 
 def pump(seconds=0.0):
@@ -107,44 +98,11 @@ class Session:
     def __init__(self, program, data):
         self.scratch = tempfile.mkdtemp(prefix="korvan-blind-")
         self.procs = []
-        # The X server reports its display number once it accepts clients;
-        # -noreset keeps it from starting over whenever its last client
-        # leaves, as the probe for the accessibility bus does.
-        rfd, wfd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        self.procs.append(xvfb)
-        number = b""
-        end = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            if time.monotonic() > end:
-                raise Failure("Xvfb did not report a display")
-            chunk = os.read(rfd, 16)
-            if not chunk:
-                raise Failure("Xvfb ended before reporting a display")
-            number += chunk
-        os.close(rfd)
-        self.display = ":" + number.decode().strip()
-        os.environ["DISPLAY"] = self.display
-
-        # The accessibility bus of this session, as a desktop session has.
-        self.procs.append(subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        # The launcher names its bus on the root window once it is up.
-        end = time.monotonic() + 20
-        while b"unix:" not in subprocess.run(["xprop", "-root", "AT_SPI_BUS"], capture_output=True).stdout:
-            if time.monotonic() > end:
-                raise Failure("the accessibility bus did not come up within 20 s")
-            time.sleep(0.02)
-
-        work = os.path.join(self.scratch, "game")
-        os.makedirs(work)
-        shutil.copytree(data, os.path.join(work, "Data"))
-        alsa = os.path.join(self.scratch, "asound.conf")
-        with open(alsa, "w") as f:
-            f.write("pcm.!default { type null }\n")
+        # An X server and an accessibility bus of this run's own, as a
+        # desktop session has them.
+        self.display = start_xvfb(self.procs)
+        start_accessibility_bus(self.procs)
+        work, alsa = game_folder(self.scratch, data)
         runtime = os.path.join(self.scratch, "runtime")
         os.makedirs(runtime, mode=0o700)
         home = os.path.join(self.scratch, "home")
@@ -159,15 +117,10 @@ class Session:
         self.procs.append(self.game)
 
     def close(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.send_signal(signal.SIGTERM)
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        """Ends every process of the session and removes its scratch folder."""
+        stop_all(self.procs, 5)
         self.log.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def program_log(self):
         with open(os.path.join(self.scratch, "program.log")) as f:
@@ -262,9 +215,7 @@ class Player:
     def focus_window(self, title):
         """Gives the program's window the keyboard, as a desktop does when a
         window opens (this server has no window manager)."""
-        ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                              str(self.session.game.pid), "--name", "^" + re.escape(title) + "$"],
-                             capture_output=True, text=True).stdout.split()
+        ids = visible_windows(self.session.game.pid, title)
         check(ids, "no visible X window titled " + title)
         subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], check=True)
         pump(0.3)
@@ -292,7 +243,6 @@ def play(program, data):
         return 1
     finally:
         session.close()
-        shutil.rmtree(session.scratch, ignore_errors=True)
     return 0
 
 

@@ -25,23 +25,16 @@ import sys
 import tempfile
 import time
 
+from display_and_bus import (Failure, check, game_folder, start_accessibility_bus, start_xvfb, stop_all,
+                             visible_windows)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # Any name but the launcher's own: see orca_launch.py.
 READER_NAME = "korvan-orca"
 # Speech, and the program's answer to a key that the screen reader looked at
 # first, can be slow on a busy machine; nothing here waits that long when
 # things go right.
 WAIT = 40.0
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
@@ -60,36 +53,11 @@ class Session:
         self.read_lines = 0
         self.transcript = []
 
-        rfd, wfd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        self.procs.append(xvfb)
-        number = b""
-        end = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            check(time.monotonic() < end, "Xvfb did not report a display")
-            chunk = os.read(rfd, 16)
-            check(chunk, "Xvfb ended before reporting a display")
-            number += chunk
-        os.close(rfd)
-        os.environ["DISPLAY"] = ":" + number.decode().strip()
-
-        # The accessibility bus of this session, as a desktop session has.
-        self.procs.append(subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        end = time.monotonic() + 20
-        while b"unix:" not in subprocess.run(["xprop", "-root", "AT_SPI_BUS"], capture_output=True).stdout:
-            check(time.monotonic() < end, "the accessibility bus did not come up within 20 s")
-            time.sleep(0.02)
-
-        self.work = os.path.join(self.scratch, "game")
-        os.makedirs(self.work)
-        shutil.copytree(data, os.path.join(self.work, "Data"))
-        alsa = os.path.join(self.scratch, "asound.conf")
-        with open(alsa, "w") as f:
-            f.write("pcm.!default { type null }\n")
+        # An X server and an accessibility bus of this run's own, as a
+        # desktop session has them.
+        start_xvfb(self.procs)
+        start_accessibility_bus(self.procs)
+        self.work, alsa = game_folder(self.scratch, data)
         home = os.environ["HOME"]
         # German speech needs the German locale; a new machine has only C
         # and POSIX, so it is built here, for this run alone.
@@ -127,14 +95,9 @@ class Session:
         self.procs.append(self.game)
 
     def close(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.send_signal(signal.SIGTERM)
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        """Ends every process of the session, the speech server too, and
+        removes its scratch folder."""
+        stop_all(self.procs, 10)
         # The speech server the screen reader started for itself, with the
         # speech module it started in turn.
         pidfile = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "pid",
@@ -156,6 +119,7 @@ class Session:
                 time.sleep(0.05)
         if getattr(self, "log", None):
             self.log.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def program_log(self):
         try:
@@ -217,14 +181,9 @@ class Session:
         self.transcript.append((event, heard))
         print("%-10s -> %s" % (event, " | ".join(heard)), flush=True)
 
-    def visible_windows(self, title):
-        return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.game.pid),
-                               "--name", "^" + re.escape(title) + "$"],
-                              capture_output=True, text=True).stdout.split()
-
     def wait_hidden(self, title):
         end = time.monotonic() + WAIT
-        while self.visible_windows(title):
+        while visible_windows(self.game.pid, title):
             check(time.monotonic() < end, "the window %s stayed open" % title)
             time.sleep(0.1)
 
@@ -233,7 +192,7 @@ class Session:
         window opens (this server has no window manager)."""
         end = time.monotonic() + WAIT
         while True:
-            ids = self.visible_windows(title)
+            ids = visible_windows(self.game.pid, title)
             if ids:
                 break
             check(self.game.poll() is None, "the program ended")
@@ -458,7 +417,6 @@ def main(mode, program, data):
         return 1
     finally:
         s.close()
-        shutil.rmtree(s.scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":
