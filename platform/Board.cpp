@@ -8,6 +8,7 @@
 #include "Picture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -173,7 +174,9 @@ void Board::focusChanged()
 // changed since it was last told.
 void Board::tellReaderFocus()
 {
-    if (!Focused() || !QAccessible::isActive())
+    // While a menu is open over the window, its item is what the player is
+    // on; the board is told once the menu has closed.
+    if (!Focused() || !QAccessible::isActive() || QApplication::activePopupWidget())
         return;
     const Control* target = ReaderFocus();
     if (target == toldFocus_)

@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "Form.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,10 +12,32 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace platform {
 
 namespace {
+
+// Going from one menu to the next with the arrows, Qt opens the next menu
+// and then hands the focus back to the window's control behind it: a screen
+// reader then speaks that control, not the menu item the player is on.
+// While a menu is open, the focus of a control behind it is not passed on;
+// the control is told again once the menu has closed.
+QAccessible::UpdateHandler passedOnTo = nullptr;
+
+void passOnUpdate(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Focus && QApplication::activePopupWidget() && event->object()
+        && !qobject_cast<QMenu*>(event->object()) && !qobject_cast<QMenuBar*>(event->object()))
+        return;
+    if (passedOnTo)
+        passedOnTo(event);
+    else if (QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility* accessibility = platform->accessibility())
+            accessibility->notifyAccessibilityUpdate(event);
+}
 
 // The keyboard's way into a window's menus, as desktop applications have it:
 // F10 opens the first menu, and Alt pressed and released on its own opens it
@@ -28,6 +51,7 @@ public:
         if (!keys && QCoreApplication::instance()) {
             keys = new MenuKeys(QCoreApplication::instance());
             QCoreApplication::instance()->installEventFilter(keys);
+            passedOnTo = QAccessible::installUpdateHandler(passOnUpdate);
         }
     }
 

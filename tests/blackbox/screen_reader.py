@@ -235,6 +235,10 @@ def menus(s):
     s.press("Alt_L", "the menu bar taking the keyboard", r"^Spiel\b")
     # Alt has been let go: the keyboard is still in the menus.
     s.press("Down", "the first item after Alt", r"^Neues Spiel")
+    # From menu to menu: the level menu's items, then back.
+    s.press("Right", "the level menu's first item", r"^Leicht")
+    s.press("Down", "the hard level", r"^Schwer")
+    s.press("Left", "the first menu again", r"^Neues Spiel")
     s.press("Down", "the second item", r"^Highscore")
     s.press("Escape", "the menu closing", r"^Spiel")
     s.press("Escape", "the keyboard back on the board", r"^Karte Zeile|^Spielfeld")
