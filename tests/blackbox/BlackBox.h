@@ -104,6 +104,11 @@ protected:
     // card back.
     Board FindBoard(const TopLevel& gameWindow, bool easy);
     Looks::Seen Look(const QRect& cell);
+    // The cell as the program drew it into its window. A compositing window
+    // manager may go on showing an older picture of a window: Mutter on
+    // Xvfb now and then showed a card's back for good while the window
+    // itself had its face.
+    Looks::Seen LookDrawn(const TopLevel& window, const QRect& cell);
     // Clicks the centre of a cell and waits until it shows a face; a click
     // that turns nothing fails the test.
     int TurnCard(const Board& board, int cell);
