@@ -76,6 +76,18 @@ protected:
         setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
     }
 
+    // A file device whose file is a pipe: while nobody reads the pipe, the
+    // device hangs in its opening, as a stalled sound server's device does.
+    // Returns the pipe, or nothing where it can't be made.
+    fs::path UseStalledDevice()
+    {
+        const fs::path pipe = dir_ / "stalled";
+        if (mkfifo(pipe.c_str(), 0600) != 0)
+            return {};
+        UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+        return pipe;
+    }
+
     // Runs the plays with stderr going to a file; returns its lines.
     std::vector<std::string> StderrOf(const std::function<void()>& plays)
     {
@@ -220,9 +232,8 @@ TEST_F(SoundDeviceTest, TheDeviceGetsEverySampleOfEveryPlay)
 TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
 {
     using namespace std::chrono;
-    const fs::path pipe = dir_ / "stalled";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    const fs::path pipe = UseStalledDevice();
+    ASSERT_FALSE(pipe.empty());
     const platform::Sound sound = testSound();
     const auto length = milliseconds(50);
     // What a busy machine may add to the bound.
@@ -275,9 +286,8 @@ TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
 TEST_F(SoundDeviceTest, TwoPlaysInARowPastTheBoundAreToldAlsoWhereTheDeviceCameFreeBetween)
 {
     using namespace std::chrono;
-    const fs::path pipe = dir_ / "stalled";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    const fs::path pipe = UseStalledDevice();
+    ASSERT_FALSE(pipe.empty());
     const platform::Sound sound = testSound();
     int reader = -1;
     {
