@@ -335,6 +335,11 @@ void release(std::shared_ptr<AlsaSoundOutput::Shared>& shared, std::thread& thre
     thread.detach();
 }
 
+// What the player is told when plays run past their bound.
+constexpr const char* lateLine =
+    "the sound device does not play the sound to its end in time (a sound server without an output, or one that "
+    "does not answer)";
+
 }  // namespace
 
 SoundOutput& CurrentSoundOutput()
@@ -349,14 +354,6 @@ AlsaSoundOutput::AlsaSoundOutput() : shared_(std::make_shared<Shared>()), device
 
 // A device thread that hangs in a stalled server can't be waited for.
 AlsaSoundOutput::~AlsaSoundOutput() { release(shared_, device_, false); }
-
-namespace {
-
-constexpr const char* lateLine =
-    "the sound device does not play the sound to its end in time (a sound server without an output, or one that "
-    "does not answer)";
-
-}  // namespace
 
 void AlsaSoundOutput::report(const std::string& what)
 {

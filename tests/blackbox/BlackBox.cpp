@@ -464,7 +464,7 @@ Board BlackBoxTest::FindBoard(const TopLevel& gameWindow, bool easy)
             if (const auto seen = LookDrawn(gameWindow, b.cells[i]); seen.kind != Looks::Seen::Back)
                 drawn += "\n  cell " + std::to_string(i) + ": " + seen.Text();
         if (!drawn.empty())
-            Fail("expected a card back on every cell of the new board:" + bad);
+            Fail("expected a card back on every cell of the new board:" + bad + "\nthe window itself shows:" + drawn);
         std::cout << "note: the screen shows an old picture of the new board, the window itself the board:" << bad
                   << std::endl;
     }
