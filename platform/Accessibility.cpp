@@ -5,13 +5,14 @@
 
 #include "Board.h"
 #include "Control.h"
+#include "FocusFrame.h"
 #include "Picture.h"
 #include "PictureButton.h"
+#include "ReaderWidgets.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,13 +21,11 @@
 
 namespace platform {
 
-extern const char* const ControlProperty;
-
 namespace {
 
 Control* controlOf(const QObject* object)
 {
-    return object ? static_cast<Control*>(object->property(ControlProperty).value<void*>()) : nullptr;
+    return object && object->isWidgetType() ? Control::Of(static_cast<const QWidget*>(object)) : nullptr;
 }
 
 QAccessible::Role roleOf(Role role)
@@ -44,9 +43,11 @@ QAccessible::Role roleOf(Role role)
 // something to read.
 bool offered(const QWidget* w)
 {
-    if (w->property("korvanNotice").toBool())
+    if (dynamic_cast<const Notice*>(w))
         return !w->accessibleName().isEmpty();
-    if (w->isWindow() || w->isHidden() || w->property("korvanUnread").toBool())
+    // A focus frame is a drawing, not a control: a screen reader hears the
+    // focused control itself.
+    if (w->isWindow() || w->isHidden() || dynamic_cast<const FocusFrame*>(w))
         return false;
     if (const Control* c = controlOf(w))
         return !c->CurrentReading().name.empty();
@@ -193,9 +194,9 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* w = static_cast<QWidget*>(object);
-    if (w->property("korvanClient").toBool())
+    if (dynamic_cast<ClientArea*>(w))
         return new ClientAccessible(w);
-    if (w->property("korvanNotice").toBool())
+    if (dynamic_cast<Notice*>(w))
         return new NoticeAccessible(w);
     if (controlOf(w))
         return new ControlAccessible(w);

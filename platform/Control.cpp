@@ -4,8 +4,6 @@
 #include "Form.h"
 #include "ScreenFit.h"
 
-#include <QPointer>
-#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,16 +18,10 @@ std::vector<Control*>& registry()
 }
 }  // namespace
 
-// The property through which the accessibility layer finds the control
-// behind a widget.
-extern const char* const ControlProperty;
-const char* const ControlProperty = "korvanControl";
-
 Control::Control(Form& owner, QWidget* widget) : widget_(widget)
 {
     widget_->setParent(owner.Client());
     widget_->setVisible(true);
-    widget_->setProperty(ControlProperty, QVariant::fromValue(static_cast<void*>(this)));
     registry().push_back(this);
     left_ = widget_->x();
     top_ = widget_->y();
@@ -41,11 +33,20 @@ Control::~Control()
 {
     auto& all = registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    widget_->setProperty(ControlProperty, QVariant());
     delete widget_;
 }
 
 const std::vector<Control*>& Control::All() { return registry(); }
+
+Control* Control::Of(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    for (Control* c : registry())
+        if (c->widget_ == widget)
+            return c;
+    return nullptr;
+}
 
 namespace {
 unsigned long changes = 0;

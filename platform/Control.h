@@ -57,6 +57,8 @@ public:
 
     // Every control that exists, in the order they were made.
     static const std::vector<Control*>& All();
+    // The control shown by this widget, or none.
+    static Control* Of(const QWidget* widget);
 
     // Counts the changes to any control that a reading may follow: place,
     // size, visibility, input, text. A handler that changed none of them

@@ -18,8 +18,6 @@ std::vector<FocusFrame*>& frames()
     static std::vector<FocusFrame*> all;
     return all;
 }
-
-const char* const UnreadProperty = "korvanUnread";
 }  // namespace
 
 FocusFrame::FocusFrame(QWidget* client, std::function<bool(QRect*)> shown)
@@ -27,8 +25,6 @@ FocusFrame::FocusFrame(QWidget* client, std::function<bool(QRect*)> shown)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    // Drawing, not a control: a screen reader hears the focused control itself.
-    setProperty(UnreadProperty, true);
     hide();
     frames().push_back(this);
 }

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Control.h"
 #include "Error.h"
+#include "ReaderWidgets.h"
 #include "ScreenFit.h"
 
 #include <QAccessible>
@@ -140,7 +141,7 @@ void nameWindowsOnce()
 }  // namespace
 
 Form::Form(const std::string& caption)
-    : caption_(caption), window_(new FormWindow(this)), client_(new QWidget(window_))
+    : caption_(caption), window_(new FormWindow(this)), client_(new ClientArea(window_))
 {
     // Every form is an ordinary top-level window, the help window too:
     // a dialog window would be made transient for the program, and window
@@ -153,8 +154,6 @@ Form::Form(const std::string& caption)
     window_->setWindowTitle(QString::fromStdString(caption));
     window_->setAttribute(Qt::WA_QuitOnClose, false);
     client_->setAutoFillBackground(true);
-    // Its controls are offered to a screen reader in screen order.
-    client_->setProperty("korvanClient", true);
     SetColor(Colors::ButtonFace);
     applyGeometry();
 }
@@ -324,8 +323,7 @@ void Form::Announce(const std::string& text)
         // Something only a screen reader perceives, never drawn: a
         // notification, which screen readers speak as soon as it shows.
         // It is told to have shown by hand, once per notice.
-        notice_ = new QWidget(client_);
-        notice_->setProperty("korvanNotice", true);
+        notice_ = new Notice(client_);
         notice_->setFocusPolicy(Qt::NoFocus);
         notice_->setGeometry(0, 0, 1, 1);
         notice_->setVisible(false);
