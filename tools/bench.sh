@@ -26,6 +26,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
   libbenchmark-dev libx11-dev libxtst-dev xvfb fonts-open-sans
+  dbus at-spi2-core python3-pyatspi x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -60,7 +61,7 @@ trap cleanup EXIT
 
 # An X server of our own; it picks a free display number and tells it.
 : >"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -107,6 +108,24 @@ for _ in $(seq "$idle_runs"); do
   "$xprobe" idle --game --seconds "$idle_seconds" -- "$program" >>"$work/idle.program"
   "$xprobe" idle --seconds "$idle_seconds" -- "$floor" --timer >>"$work/idle.floor"
 done
+# The same game sitting still while a screen reader listens: an
+# accessibility bus of its own in a session bus of its own, and a listener
+# that hears every event, as a screen reader does.
+reader_idle() {
+  dbus-run-session -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & launcher=$!
+    for _ in $(seq 400); do xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break; sleep 0.05; done
+    /usr/bin/python3 "$1" >"$5" 2>/dev/null & listener=$!
+    for _ in $(seq 400); do grep -q reader_ready "$5" && break; sleep 0.05; done
+    "$2" idle --game --seconds "$3" -- "$4"
+    kill -TERM "$listener"; wait "$listener"; grep reader_events "$5"
+    kill "$launcher" 2>/dev/null; wait "$launcher" 2>/dev/null' \
+    _ "$here/bench/reader-listener.py" "$xprobe" "$idle_seconds" "$program" "$work/listener.out" 2>/dev/null
+}
+: >"$work/idle.reader"
+if [ -x /usr/libexec/at-spi-bus-launcher ] && /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
+  for _ in $(seq "$idle_runs"); do reader_idle >>"$work/idle.reader"; done
+fi
 QT_QPA_PLATFORM=offscreen "$gprobe" paints 2>/dev/null >"$work/paints"
 
 # ---- 5. Memory --------------------------------------------------------------
@@ -156,6 +175,7 @@ us() { awk '{ printf "%.4f %.4f %.4f", $1 * 1000, $2 * 1000, $3 * 1000 }' <<<"$1
 pct() { field "$1" <"$2" | awk -v s="$idle_seconds" '{ print $1 / (s * 1000) * 100 }' | stats; }
 cpu_prog=$(pct cpu_ms "$work/idle.program"); cpu_floor=$(pct cpu_ms "$work/idle.floor")
 sch_prog=$(pct sched_ms "$work/idle.program"); sch_floor=$(pct sched_ms "$work/idle.floor")
+cpu_reader=$(pct cpu_ms "$work/idle.reader")
 mb() { awk '{ print $1 / 1024 }' | stats; }
 m_prog=$(mb <"$work/mem.program"); m_floor=$(mb <"$work/mem.floor"); m_start=$(mb <"$work/mem.start")
 
@@ -193,6 +213,12 @@ r=$(ratio "$(col "$cpu_prog")" "$(col "$cpu_floor")")
 row "4 CPU sitting still (stat), % core" "$(fmt "$cpu_prog" 2)" "$(fmt "$cpu_floor" 2)" "$r" "<= 1.5" "$(verdict "$r" le 1.5)"
 r=$(ratio "$(col "$sch_prog")" "$(col "$sch_floor")")
 row "  same by schedstat, % core" "$(fmt "$sch_prog" 3)" "$(fmt "$sch_floor" 3)" "$r" "(<= 1.5)" "$(verdict "$r" le 1.5)"
+if [ -s "$work/idle.reader" ]; then
+  r=$(ratio "$(col "$cpu_reader")" "$(col "$cpu_prog")")
+  row "  same, screen reader listening" "$(fmt "$cpu_reader" 2)" "against the program alone" "$r" "-" "-"
+else
+  row "  same, screen reader listening" "not measured: no at-spi2-core or python3-pyatspi" "" "" "-" "-"
+fi
 label=$(field paints_seconds_label <"$work/paints"); others=$(field paints_others <"$work/paints")
 outside=$(field paints_outside_label_px <"$work/paints"); pticks=$(field paints_ticks <"$work/paints")
 # Met when the seconds label is painted once a second and nothing is painted
@@ -225,6 +251,7 @@ awk '$1 == "paint" { printf "  %-16s %3d events %8d px\n", $2, $3, $4 }' "$work/
 echo "Growth: $(field growth_games_played <"$work/growth") games played to their end in $(field growth_wall_s <"$work/growth") s;" \
   "VmRSS by game: $(awk '$1 == "growth_rss_at" { printf "%s: %.1f MB  ", $2, $3 / 1024 }' "$work/growth")"
 echo "Idle game: pixels the card click changed, per run: $(field card_changed_px <"$work/idle.program" | tr '\n' ' ')"
+[ -s "$work/idle.reader" ] && echo "Idle game with a screen reader listening: events it heard per run, the start and the card click included: $(field reader_events <"$work/idle.reader" | tr '\n' ' ')"
 if grep -q " ERROR " "$work/gbench.out"; then
   echo "Benchmarks that stopped with an error:"
   grep " ERROR " "$work/gbench.out" | sed 's/^/  /'
