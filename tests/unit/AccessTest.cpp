@@ -555,7 +555,14 @@ TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
         if (n != second && (n + 1) / 2 != pair && other == 0)
             other = n;
     const std::string otherFace = faceNames[(other + 1) / 2 - 1];
+    events.clear();
     ClickCard(other);
+    // While the two wait for their judgement, every other card is told once
+    // that it can't be used now, though it still takes input.
+    for (int n : cardsOnScreen(16))
+        if (n != second && n != other)
+            EXPECT_EQ(about(Game->Card(n).Widget(), QAccessible::StateChanged).size(), 1u)
+                << "card " << n << " while two wait";
     Advance(2);
     events.clear();
     Tick();
@@ -568,10 +575,10 @@ TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
         ASSERT_EQ(usable.size(), 1u) << "card " << n;
         EXPECT_FALSE(usable[0].disabled);
     }
-    // Every other card was disabled while two waited and is usable again:
-    // one change each, and no card is told anything twice.
+    // Every other card could not be used while two waited and is usable
+    // again: one change each, and no card is told anything twice.
     for (int n : cardsOnScreen(16)) {
-        EXPECT_LE(about(Game->Card(n).Widget(), QAccessible::StateChanged).size(), 1u) << "card " << n;
+        EXPECT_EQ(about(Game->Card(n).Widget(), QAccessible::StateChanged).size(), 1u) << "card " << n;
         EXPECT_LE(about(Game->Card(n).Widget(), QAccessible::DescriptionChanged).size(), 1u) << "card " << n;
     }
 }
