@@ -130,6 +130,8 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     bool Running();
 
+    // The program's process, for a look into /proc.
+    pid_t Pid() const { return pid_; }
     const std::filesystem::path& WorkDir() const { return work_; }
     std::string Stderr() const;
     // Keep the scratch folder after the run, for a look at a failure.

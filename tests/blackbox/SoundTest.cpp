@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -56,6 +59,34 @@ const char* const RecordingConfig = R"(pcm.!default {
 }
 )";
 
+// Whether the process has a file of the library mapped: a file whose name
+// begins with the library's run-time name ("libasound.so.2" is mapped as
+// libasound.so.2.0.0). Throws when the process's map can't be read, so that
+// a process that is gone does not pass for one without the library.
+bool HasMapped(pid_t pid, const std::string& library)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    if (!maps)
+        throw std::runtime_error("cannot read the memory map of process " + std::to_string(pid));
+    bool any = false;
+    for (std::string line; std::getline(maps, line);) {
+        any = true;
+        // address, permissions, offset, device, inode, then the path.
+        std::istringstream fields(line);
+        std::string skip, path;
+        fields >> skip >> skip >> skip >> skip >> skip >> path;
+        if (!path.empty() && path[0] == '/' && fs::path(path).filename().string().starts_with(library))
+            return true;
+    }
+    if (!any)
+        throw std::runtime_error("process " + std::to_string(pid) + " has an empty memory map");
+    return false;
+}
+
+// The libraries that read and play the click: loading them costs start-up
+// time, so the program loads them when it first plays.
+const char* const SoundLibraries[] = {"libsndfile.so.1", "libasound.so.2"};
+
 }  // namespace
 
 class SoundTest : public BlackBoxTest {
@@ -81,6 +112,12 @@ protected:
         if (Plays().size() != n)
             Fail("expected exactly " + std::to_string(n) + " click sounds " + after + "; heard "
                  + std::to_string(Plays().size()));
+    }
+    void ExpectSoundLibraries(bool mapped, const std::string& when)
+    {
+        for (const char* library : SoundLibraries)
+            EXPECT_EQ(HasMapped(Game().Pid(), library), mapped)
+                << library << (mapped ? " is not loaded " : " is loaded ") << when;
     }
 };
 
@@ -137,6 +174,31 @@ TEST_F(SoundTest, OneAttemptSoundsThreeWholeClicks)
         EXPECT_LE(size, bytes + padding) << "a play longer than Click.wav and a period";
     }
     ASSERT_EQ(Plays().size(), 3u);
+    EXPECT_EQ(StderrLinesWith("sound"), 0) << "the device was there:\n" << Game().Stderr();
+
+    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ExpectCleanExit("after Spiel > Beenden");
+}
+
+// Catches the sound libraries loaded before any sound is wanted (at start-up,
+// with the start window or with the dealt board), and a click that is heard
+// without them being loaded, which would mean the test looks for the wrong
+// files.
+TEST_F(SoundTest, SoundLibrariesLoadWithTheFirstClickNotAtStartUp)
+{
+    GameProcess::Options o;
+    o.alsaConfig = RecordingConfig;
+    Launch(o);
+    const TopLevel start = WaitForStartWindow();
+    ExpectSoundLibraries(false, "while the start window shows");
+
+    const TopLevel game = PressStart(start);
+    Board board = FindBoard(game, true);
+    ExpectSoundLibraries(false, "with the board dealt and no card turned");
+
+    TurnCard(board, 0);
+    WaitForPlays(1, "after the first card", game);
+    ExpectSoundLibraries(true, "after the first card's click was heard");
     EXPECT_EQ(StderrLinesWith("sound"), 0) << "the device was there:\n" << Game().Stderr();
 
     ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
