@@ -118,6 +118,9 @@ public:
         // XDG_RUNTIME_DIR it lies in.
         std::string waylandDisplay;
         std::string waylandRuntime;
+        // Further variables of the program's environment, NAME=value; each
+        // takes the place of one the test's environment has by that name.
+        std::vector<std::string> env;
     };
 
     GameProcess(const std::string& display, Options options);
