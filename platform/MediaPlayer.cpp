@@ -3,8 +3,7 @@
 
 #include "Error.h"
 #include "Paths.h"
-
-#include <sndfile.h>
+#include "SoundLibraries.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,13 +13,23 @@ namespace platform {
 
 namespace {
 
+// libsndfile, loaded with the first sound read. A library that can't be
+// loaded fails the read as a sound file that can't be read does.
+const SndfileLibrary& sndfile()
+{
+    const SndfileLibrary& library = Sndfile();
+    if (!library.trouble.empty())
+        throw Error("Cannot load the sound library: " + library.trouble);
+    return library;
+}
+
 // Reads every frame of an opened sound and closes it. The length the header
 // claims is not trusted: a few bytes can claim hours, so the samples are
 // read in blocks and only as far as the data really goes.
-Sound readAndClose(SNDFILE* file, const SF_INFO& info)
+Sound readAndClose(const SndfileLibrary& sf, SNDFILE* file, const SF_INFO& info)
 {
     if (info.channels <= 0 || info.channels > MediaPlayer::MaxChannels || info.samplerate <= 0) {
-        sf_close(file);
+        sf.sf_close(file);
         throw Error("Unsupported sound format.");
     }
     Sound sound;
@@ -30,7 +39,7 @@ Sound readAndClose(SNDFILE* file, const SF_INFO& info)
     sf_count_t frames = 0;
     for (;;) {
         sound.samples.resize(static_cast<size_t>(frames + block) * static_cast<size_t>(info.channels));
-        const sf_count_t got = sf_readf_short(file, sound.samples.data() + frames * info.channels, block);
+        const sf_count_t got = sf.sf_readf_short(file, sound.samples.data() + frames * info.channels, block);
         if (got > 0)
             frames += got;
         if (got < block || frames > MediaPlayer::MaxFrames)
@@ -39,9 +48,9 @@ Sound readAndClose(SNDFILE* file, const SF_INFO& info)
     const bool tooLong = frames > MediaPlayer::MaxFrames;
     sound.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(info.channels));
     sound.samples.shrink_to_fit();
-    const int err = sf_error(file);
-    const std::string text = err ? sf_strerror(file) : std::string();
-    sf_close(file);
+    const int err = sf.sf_error(file);
+    const std::string text = err ? sf.sf_strerror(file) : std::string();
+    sf.sf_close(file);
     if (err)
         throw Error(text);
     if (tooLong)
@@ -98,23 +107,25 @@ MediaPlayer::MediaPlayer(Form&) {}
 void MediaPlayer::Open()
 {
     Close();
+    const SndfileLibrary& sf = sndfile();
     SF_INFO info{};
-    SNDFILE* file = sf_open(HostPath(FileName).c_str(), SFM_READ, &info);
+    SNDFILE* file = sf.sf_open(HostPath(FileName).c_str(), SFM_READ, &info);
     if (!file)
-        throw Error(sf_strerror(nullptr));
-    sound_ = readAndClose(file, info);
+        throw Error(sf.sf_strerror(nullptr));
+    sound_ = readAndClose(sf, file, info);
     open_ = true;
 }
 
 Sound MediaPlayer::Decode(const unsigned char* data, size_t size)
 {
+    const SndfileLibrary& sf = sndfile();
     Memory memory{data, static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    SNDFILE* file = sf.sf_open_virtual(&io, SFM_READ, &info, &memory);
     if (!file)
-        throw Error(sf_strerror(nullptr));
-    return readAndClose(file, info);
+        throw Error(sf.sf_strerror(nullptr));
+    return readAndClose(sf, file, info);
 }
 
 void MediaPlayer::Play()

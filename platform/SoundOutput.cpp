@@ -2,8 +2,9 @@
 // stalled device can't hold the game.
 #include "SoundOutput.h"
 
-#include <alsa/asoundlib.h>
+#include "SoundLibraries.h"
 
+#include <alloca.h>
 #include <locale.h>
 
 #include <atomic>
@@ -31,12 +32,12 @@ SoundOutput*& current()
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // The reason for an error code in English, whatever the locale: the line
-// it goes into is English.
+// it goes into is English. ALSA's own codes come only from a loaded alsa-lib.
 std::string cause(int err)
 {
     err = std::abs(err);
     if (err >= SND_ERROR_BEGIN)
-        return snd_strerror(-err);
+        return Alsa().snd_strerror(-err);
     static const locale_t english = newlocale(LC_ALL_MASK, "C", nullptr);
     return english ? strerror_l(err, english) : "error " + std::to_string(err);
 }
@@ -79,45 +80,48 @@ constexpr int LeadInDivisor = 60;
 
 // Asks the device for the sound's format and the latency above, and lets it
 // start as soon as the first frames arrive.
-int setFormat(snd_pcm_t* pcm, const Sound& sound)
+int setFormat(const AlsaLibrary& alsa, snd_pcm_t* pcm, const Sound& sound)
 {
-    snd_pcm_hw_params_t* hw;
-    snd_pcm_hw_params_alloca(&hw);
-    int err = snd_pcm_hw_params_any(pcm, hw);
+    // The parameters on the stack and zeroed, as snd_pcm_hw_params_alloca
+    // and snd_pcm_sw_params_alloca give them, sized by the loaded alsa-lib.
+    auto* hw = static_cast<snd_pcm_hw_params_t*>(alloca(alsa.snd_pcm_hw_params_sizeof()));
+    std::memset(hw, 0, alsa.snd_pcm_hw_params_sizeof());
+    int err = alsa.snd_pcm_hw_params_any(pcm, hw);
     if (err >= 0)
-        err = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1);
+        err = alsa.snd_pcm_hw_params_set_rate_resample(pcm, hw, 1);
     if (err >= 0)
-        err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+        err = alsa.snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
     if (err >= 0)
-        err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16);
+        err = alsa.snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16);
     if (err >= 0)
-        err = snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(sound.channels));
+        err = alsa.snd_pcm_hw_params_set_channels(pcm, hw, static_cast<unsigned>(sound.channels));
     if (err >= 0)
-        err = snd_pcm_hw_params_set_rate(pcm, hw, static_cast<unsigned>(sound.sampleRate), 0);
+        err = alsa.snd_pcm_hw_params_set_rate(pcm, hw, static_cast<unsigned>(sound.sampleRate), 0);
     if (err < 0)
         return err;
     // Latency is only asked for: a device that can't meet it plays anyway
     // with what it can do.
     unsigned buffer = BufferMicroseconds;
     unsigned period = PeriodMicroseconds;
-    snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer, nullptr);
-    snd_pcm_hw_params_set_period_time_near(pcm, hw, &period, nullptr);
-    err = snd_pcm_hw_params(pcm, hw);
+    alsa.snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer, nullptr);
+    alsa.snd_pcm_hw_params_set_period_time_near(pcm, hw, &period, nullptr);
+    err = alsa.snd_pcm_hw_params(pcm, hw);
     if (err < 0)
         return err;
 
-    snd_pcm_sw_params_t* sw;
-    snd_pcm_sw_params_alloca(&sw);
-    err = snd_pcm_sw_params_current(pcm, sw);
+    auto* sw = static_cast<snd_pcm_sw_params_t*>(alloca(alsa.snd_pcm_sw_params_sizeof()));
+    std::memset(sw, 0, alsa.snd_pcm_sw_params_sizeof());
+    err = alsa.snd_pcm_sw_params_current(pcm, sw);
     if (err >= 0)
-        err = snd_pcm_sw_params_set_start_threshold(pcm, sw, 1);
+        err = alsa.snd_pcm_sw_params_set_start_threshold(pcm, sw, 1);
     if (err >= 0)
-        err = snd_pcm_sw_params(pcm, sw);
+        err = alsa.snd_pcm_sw_params(pcm, sw);
     return err;
 }
 
 // ALSA's default device as the device thread holds it. Each call may block
-// as long as the device or its server does.
+// as long as the device or its server does. alsa-lib is loaded when the
+// device is first opened.
 class Device {
 public:
     ~Device() { Close(); }
@@ -131,8 +135,8 @@ public:
         std::string trouble = open(sound);
         if (!trouble.empty())
             return trouble;
-        if (snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) {
-            const int err = snd_pcm_prepare(pcm_);
+        if (alsa_->snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) {
+            const int err = alsa_->snd_pcm_prepare(pcm_);
             if (err < 0)
                 return stopped(err);
         }
@@ -145,7 +149,7 @@ public:
             return stopped(err);
         if (keepOpen_)
             return waitForServer(sound);
-        const int err = snd_pcm_drain(pcm_);
+        const int err = alsa_->snd_pcm_drain(pcm_);
         if (err < 0)
             return stopped(err);
         Close();
@@ -155,7 +159,7 @@ public:
     void Close()
     {
         if (pcm_)
-            snd_pcm_close(pcm_);
+            alsa_->snd_pcm_close(pcm_);
         pcm_ = nullptr;
         keepOpen_ = false;
         channels_ = rate_ = 0;
@@ -174,11 +178,11 @@ private:
         snd_pcm_sframes_t delay = 0;
         auto readAt = Clock::now();
         for (;;) {
-            const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-            if (avail < 0 || snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING)
+            const snd_pcm_sframes_t avail = alsa_->snd_pcm_avail_update(pcm_);
+            if (avail < 0 || alsa_->snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING)
                 break;
             snd_pcm_sframes_t now = 0;
-            if (snd_pcm_delay(pcm_, &now) < 0)
+            if (alsa_->snd_pcm_delay(pcm_, &now) < 0)
                 break;
             delay = now;
             readAt = Clock::now();
@@ -197,9 +201,9 @@ private:
     {
         const snd_pcm_uframes_t frames = count / static_cast<size_t>(channels);
         for (snd_pcm_uframes_t done = 0; done < frames;) {
-            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples + done * channels, frames - done);
+            snd_pcm_sframes_t n = alsa_->snd_pcm_writei(pcm_, samples + done * channels, frames - done);
             if (n < 0)
-                n = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+                n = alsa_->snd_pcm_recover(pcm_, static_cast<int>(n), 1);
             if (n < 0)
                 return static_cast<int>(n);
             done += static_cast<snd_pcm_uframes_t>(n);
@@ -212,22 +216,26 @@ private:
         if (pcm_ && channels_ == sound.channels && rate_ == sound.sampleRate)
             return {};
         Close();
-        snd_lib_error_set_handler(quietAlsa);
+        const AlsaLibrary& alsa = Alsa();
+        if (!alsa.trouble.empty())
+            return "no sound device (cannot load alsa-lib: " + alsa.trouble + ")";
+        alsa_ = &alsa;
+        alsa.snd_lib_error_set_handler(quietAlsa);
         // Opened without blocking: a device held by another program answers
         // "busy" at once instead of holding the sound until it is free. The
         // writes and the drain then block: this thread waits for the sound.
         snd_pcm_t* pcm = nullptr;
-        int err = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        int err = alsa.snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
         if (err < 0) {
             if (serverGone(err))
                 return "no sound server answering";
             return (err == -EBUSY ? "sound device busy (" : "no sound device (") + cause(err) + ")";
         }
-        err = snd_pcm_nonblock(pcm, 0);
-        if (err >= 0 && (err = setFormat(pcm, sound)) < 0) {
+        err = alsa.snd_pcm_nonblock(pcm, 0);
+        if (err >= 0 && (err = setFormat(alsa, pcm, sound)) < 0) {
             // A sound server without any output refuses the stream itself.
-            const bool server = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
-            snd_pcm_close(pcm);
+            const bool server = alsa.snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
+            alsa.snd_pcm_close(pcm);
             if (serverGone(err))
                 return "no sound server answering";
             if (server && err == -EIO)
@@ -235,13 +243,13 @@ private:
             return "the sound device refuses " + describe(sound) + " (" + cause(err) + ")";
         }
         if (err < 0) {
-            snd_pcm_close(pcm);
+            alsa.snd_pcm_close(pcm);
             return "the sound device can't switch to blocking writes (" + cause(err) + ")";
         }
         pcm_ = pcm;
-        keepOpen_ = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
+        keepOpen_ = alsa.snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
         snd_pcm_uframes_t period = 0;
-        snd_pcm_get_params(pcm, &bufferFrames_, &period);
+        alsa.snd_pcm_get_params(pcm, &bufferFrames_, &period);
         channels_ = sound.channels;
         rate_ = sound.sampleRate;
         return {};
@@ -257,6 +265,7 @@ private:
         return "the sound device stopped (" + cause(err) + ")";
     }
 
+    const AlsaLibrary* alsa_ = nullptr;  // set once the device was first opened
     snd_pcm_t* pcm_ = nullptr;
     bool keepOpen_ = false;
     snd_pcm_uframes_t bufferFrames_ = 0;

@@ -54,6 +54,9 @@ void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 // Trouble is told on stderr in one English line per kind, naming the cause
 // ("korvan-memo: …; playing silently"); the same trouble again stays quiet
 // until a sound has played, after which it is told again.
+//
+// alsa-lib is loaded by the device thread when it first opens the device; a
+// system where it can't be loaded has no sound device, told as such.
 class AlsaSoundOutput : public SoundOutput {
 public:
     static constexpr std::chrono::milliseconds MaxOverrun{150};

@@ -392,6 +392,11 @@ GameProcess::GameProcess(const std::string& display, Options options)
     }
     env.push_back("HOME=" + home.string());
     env.push_back("ALSA_CONFIG_PATH=" + alsa.string());
+    for (const std::string& variable : options.env) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+        env.push_back(variable);
+    }
     pid_ = SpawnChild({.args = {ProgramPath().string()},
                        .env = env,
                        .dir = work_,

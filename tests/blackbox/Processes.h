@@ -118,6 +118,9 @@ public:
         // XDG_RUNTIME_DIR it lies in.
         std::string waylandDisplay;
         std::string waylandRuntime;
+        // Further variables of the program's environment, NAME=value; each
+        // takes the place of one the test's environment has by that name.
+        std::vector<std::string> env;
     };
 
     GameProcess(const std::string& display, Options options);
@@ -130,6 +133,8 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     bool Running();
 
+    // The program's process, for a look into /proc.
+    pid_t Pid() const { return pid_; }
     const std::filesystem::path& WorkDir() const { return work_; }
     std::string Stderr() const;
     // Keep the scratch folder after the run, for a look at a failure.

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -56,6 +61,61 @@ const char* const RecordingConfig = R"(pcm.!default {
 }
 )";
 
+// Whether the process has a file of the library mapped: a file whose name
+// begins with the library's run-time name ("libasound.so.2" is mapped as
+// libasound.so.2.0.0). Throws when the process's map can't be read, so that
+// a process that is gone does not pass for one without the library.
+bool HasMapped(pid_t pid, const std::string& library)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    if (!maps)
+        throw std::runtime_error("cannot read the memory map of process " + std::to_string(pid));
+    bool any = false;
+    for (std::string line; std::getline(maps, line);) {
+        any = true;
+        // address, permissions, offset, device, inode, then the path.
+        std::istringstream fields(line);
+        std::string skip, path;
+        fields >> skip >> skip >> skip >> skip >> skip >> path;
+        if (!path.empty() && path[0] == '/' && fs::path(path).filename().string().starts_with(library))
+            return true;
+    }
+    if (!any)
+        throw std::runtime_error("process " + std::to_string(pid) + " has an empty memory map");
+    return false;
+}
+
+// The libraries that read and play the click: loading them costs start-up
+// time, so the program loads them when it first plays.
+const char* const SoundLibraries[] = {"libsndfile.so.1", "libasound.so.2"};
+
+// A folder holding a file by a library's name that is no library. Put first
+// on LD_LIBRARY_PATH, the loader finds it there and refuses it ("file too
+// short"), as on a system where the library is missing or broken.
+class BrokenLibrary {
+public:
+    explicit BrokenLibrary(const std::string& library)
+    {
+        char tmpl[] = "/tmp/korvan-bb-lib-XXXXXX";
+        if (!mkdtemp(tmpl))
+            throw std::runtime_error("cannot make a folder for a broken library");
+        dir_ = tmpl;
+        std::ofstream(dir_ / library);
+    }
+    ~BrokenLibrary()
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    BrokenLibrary(const BrokenLibrary&) = delete;
+    BrokenLibrary& operator=(const BrokenLibrary&) = delete;
+
+    std::string Variable() const { return "LD_LIBRARY_PATH=" + dir_.string(); }
+
+private:
+    fs::path dir_;
+};
+
 }  // namespace
 
 class SoundTest : public BlackBoxTest {
@@ -81,6 +141,12 @@ protected:
         if (Plays().size() != n)
             Fail("expected exactly " + std::to_string(n) + " click sounds " + after + "; heard "
                  + std::to_string(Plays().size()));
+    }
+    void ExpectSoundLibraries(bool mapped, const std::string& when)
+    {
+        for (const char* library : SoundLibraries)
+            EXPECT_EQ(HasMapped(Game().Pid(), library), mapped)
+                << library << (mapped ? " is not loaded " : " is loaded ") << when;
     }
 };
 
@@ -138,6 +204,90 @@ TEST_F(SoundTest, OneAttemptSoundsThreeWholeClicks)
     }
     ASSERT_EQ(Plays().size(), 3u);
     EXPECT_EQ(StderrLinesWith("sound"), 0) << "the device was there:\n" << Game().Stderr();
+
+    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ExpectCleanExit("after Spiel > Beenden");
+}
+
+// Catches the sound libraries loaded before any sound is wanted (at start-up,
+// with the start window or with the dealt board), and a click that is heard
+// without them being loaded, which would mean the test looks for the wrong
+// files.
+TEST_F(SoundTest, SoundLibrariesLoadWithTheFirstClickNotAtStartUp)
+{
+    GameProcess::Options o;
+    o.alsaConfig = RecordingConfig;
+    Launch(o);
+    const TopLevel start = WaitForStartWindow();
+    ExpectSoundLibraries(false, "while the start window shows");
+
+    const TopLevel game = PressStart(start);
+    Board board = FindBoard(game, true);
+    ExpectSoundLibraries(false, "with the board dealt and no card turned");
+
+    TurnCard(board, 0);
+    WaitForPlays(1, "after the first card", game);
+    ExpectSoundLibraries(true, "after the first card's click was heard");
+    EXPECT_EQ(StderrLinesWith("sound"), 0) << "the device was there:\n" << Game().Stderr();
+
+    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ExpectCleanExit("after Spiel > Beenden");
+}
+
+// Catches a crash, or a click that goes on as if it had sounded, where
+// libsndfile can't be loaded: the read of the click fails as for a broken
+// sound file, with its error box, and the game goes on once it is confirmed.
+TEST_F(SoundTest, WithoutLibsndfileTheClickFailsWithAnErrorBox)
+{
+    const BrokenLibrary broken("libsndfile.so.1");
+    GameProcess::Options o;
+    o.alsaConfig = RecordingConfig;
+    o.env = {broken.Variable()};
+    Launch(o);
+    const TopLevel game = PressStart(WaitForStartWindow());
+    Board board = FindBoard(game, true);
+
+    TurnCard(board, 0);
+    const TopLevel box = WaitForWindow("Korvan-Memo", 10s, [&](const TopLevel& t) { return t.id != game.id; },
+                                       "the error box of the click that can't be read");
+    WaitForKeyboard(box, "the error box");
+    Desk().Key("Return");
+    WaitUntilUnmapped(box.id, "the error box after Return");
+    if (!Desk().Ping(game.id, 10000))
+        Fail("expected the program to answer a ping after its box");
+    EXPECT_TRUE(Plays().empty()) << "a sound played without libsndfile";
+    EXPECT_FALSE(HasMapped(Game().Pid(), "libsndfile.so.1"));
+
+    ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
+    ExpectCleanExit("after Spiel > Beenden");
+}
+
+// Catches a crash, a hang or an error box where alsa-lib can't be loaded: as
+// without a sound device, the click plays silently and the player is told
+// once on stderr, with the loader's reason.
+TEST_F(SoundTest, WithoutAlsaLibTheClicksPlaySilentlyAndAreToldOnce)
+{
+    const BrokenLibrary broken("libasound.so.2");
+    GameProcess::Options o;
+    o.alsaConfig = RecordingConfig;
+    o.env = {broken.Variable()};
+    Launch(o);
+    const TopLevel game = PressStart(WaitForStartWindow());
+    Board board = FindBoard(game, true);
+
+    TurnCard(board, 0);
+    if (!Poll(3s, [&] { return StderrLinesWith("sound") > 0; }))
+        Fail("expected the first click to be told as without sound on stderr");
+    TurnCard(board, 1);
+    if (!Desk().Ping(game.id, 10000))
+        Fail("expected the program to answer a ping after the second card");
+    EXPECT_EQ(Named("Korvan-Memo").size(), 1u) << "an error box for a missing sound library";
+    EXPECT_TRUE(Plays().empty()) << "a sound played without alsa-lib";
+    EXPECT_EQ(StderrLinesWith("sound"), 1) << Game().Stderr();
+    const std::string told = Game().Stderr();
+    EXPECT_NE(told.find("no sound device (cannot load alsa-lib: "), std::string::npos) << told;
+    EXPECT_NE(told.find("libasound.so.2: file too short"), std::string::npos) << "the loader's reason:\n" << told;
+    EXPECT_NE(told.find("playing silently"), std::string::npos) << told;
 
     ChooseMenu(game, 0, 2, 3, "Spiel > Beenden");
     ExpectCleanExit("after Spiel > Beenden");

@@ -139,8 +139,15 @@ EOF
     echo "Depends: $depends"
     names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sort -u)
     local need
-    for need in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libsndfile1 libasound2 fonts-open-sans libc6 libstdc++6; do
+    for need in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-open-sans libc6 libstdc++6; do
         grep -qx "$need" <<<"$names" || fail "Depends lacks $need"
+    done
+    # libsndfile and alsa-lib are opened by the program itself (dlopen) when
+    # the first click sound is read and played: no NEEDED entries, so
+    # dpkg-shlibdeps does not name them, yet without them the program cannot
+    # play a sound.
+    for need in libsndfile1 libasound2; do
+        grep -qx "$need" <<<"$names" || fail "Depends lacks $need, which the program opens for its sound"
     done
     # Wayland desktops run it natively with Qt's Wayland platform.
     local recommends
@@ -148,8 +155,9 @@ EOF
     echo "Recommends: $recommends"
     echo "$recommends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | grep -qx qt6-wayland \
         || fail "Recommends lacks qt6-wayland"
-    # Every library the program links must come from a package it depends
-    # on. One dpkg query for all of them: each query reads the whole database.
+    # Every library the program links or opens must come from a package it
+    # depends on. One dpkg query for all of them: each query reads the whole
+    # database.
     local program=$root/usr/lib/korvan-memo/korvan-memo lib path real
     local -A path_of=()
     local -a candidates=()
@@ -160,6 +168,21 @@ EOF
         path_of[$lib]=$path
         real=$(readlink -f "$path")
         # A merged /usr gives every library file two names; dpkg knows one.
+        candidates+=("$path" "$real" "${path#/usr}" "${real#/usr}" "/usr$path" "/usr$real")
+    done
+    # So must the libraries it opens itself, found as the loader finds them:
+    # in the loader's cache, for the architecture of the C library the
+    # program links. (ldconfig lives in sbin, which a user's PATH may lack.)
+    local cache
+    cache=$(PATH=$PATH:/usr/sbin:/sbin ldconfig -p)
+    local kind
+    kind=$(awk -v p="${path_of[libc.so.6]:-}" '$1 == "libc.so.6" && $NF == p && !found { print $2; found = 1 }' <<<"$cache")
+    [ -n "$kind" ] || fail "the loader's cache does not list the program's C library ${path_of[libc.so.6]:-}"
+    for lib in libsndfile.so.1 libasound.so.2; do
+        path=$(awk -v l="$lib" -v k="$kind" '$1 == l && $2 == k && !found { print $NF; found = 1 }' <<<"$cache")
+        [ -n "$path" ] || fail "library $lib, which the program opens, is not installed here"
+        path_of[$lib]=$path
+        real=$(readlink -f "$path")
         candidates+=("$path" "$real" "${path#/usr}" "${real#/usr}" "/usr$path" "/usr$real")
     done
     dpkg -S "${candidates[@]}" >"$scratch/owners.txt" 2>/dev/null || true
