@@ -54,8 +54,9 @@ build_one() {
 }
 
 build() {
-  build_one jpeg tests/fuzz/JpegFuzz.cpp platform/JpegImage.cpp platform/Paths.cpp \
-    platform/JpegImage.h platform/Error.h platform/Paths.h
+  build_one jpeg tests/fuzz/JpegFuzz.cpp platform/JpegImage.cpp platform/JpegHeader.cpp platform/JpegLimits.cpp \
+    platform/JpegRows.cpp platform/Paths.cpp \
+    platform/JpegImage.h platform/JpegDecoder.h platform/Error.h platform/Paths.h
   build_one wav tests/fuzz/WavFuzz.cpp platform/MediaPlayer.cpp platform/SoundOutput.cpp \
     platform/SoundLibraries.cpp platform/Paths.cpp \
     platform/MediaPlayer.h platform/SoundOutput.h platform/SoundLibraries.h platform/Error.h platform/Paths.h
