@@ -15,55 +15,65 @@
 
 namespace platform {
 
-// The libsndfile functions the media player uses.
+// The functions the program uses, each list written once: the tables below
+// and their loading in SoundLibraries.cpp are made from it, so a function
+// can't be in a table without being loaded.
+#define KORVAN_SNDFILE_FUNCTIONS(F) \
+    F(sf_open)                      \
+    F(sf_open_virtual)              \
+    F(sf_readf_short)               \
+    F(sf_error)                     \
+    F(sf_strerror)                  \
+    F(sf_close)
+
+// snd_pcm_hw_params_sizeof and snd_pcm_sw_params_sizeof give the sizes
+// snd_pcm_hw_params_alloca and snd_pcm_sw_params_alloca take.
+#define KORVAN_ALSA_FUNCTIONS(F)                \
+    F(snd_lib_error_set_handler)                \
+    F(snd_strerror)                             \
+    F(snd_pcm_open)                             \
+    F(snd_pcm_close)                            \
+    F(snd_pcm_nonblock)                         \
+    F(snd_pcm_type)                             \
+    F(snd_pcm_state)                            \
+    F(snd_pcm_prepare)                          \
+    F(snd_pcm_writei)                           \
+    F(snd_pcm_recover)                          \
+    F(snd_pcm_drain)                            \
+    F(snd_pcm_avail_update)                     \
+    F(snd_pcm_delay)                            \
+    F(snd_pcm_get_params)                       \
+    F(snd_pcm_hw_params_sizeof)                 \
+    F(snd_pcm_hw_params_any)                    \
+    F(snd_pcm_hw_params_set_rate_resample)      \
+    F(snd_pcm_hw_params_set_access)             \
+    F(snd_pcm_hw_params_set_format)             \
+    F(snd_pcm_hw_params_set_channels)           \
+    F(snd_pcm_hw_params_set_rate)               \
+    F(snd_pcm_hw_params_set_buffer_time_near)   \
+    F(snd_pcm_hw_params_set_period_time_near)   \
+    F(snd_pcm_hw_params)                        \
+    F(snd_pcm_sw_params_sizeof)                 \
+    F(snd_pcm_sw_params_current)                \
+    F(snd_pcm_sw_params_set_start_threshold)    \
+    F(snd_pcm_sw_params)
+
+// A member of the name and type of a library's function.
+#define KORVAN_LIBRARY_MEMBER(function) decltype(&::function) function = nullptr;
+
+// Empty `trouble` when the library and every function were loaded; else
+// the loader's reason (dlerror), and the functions are not to be called.
 struct SndfileLibrary {
-    // Empty when the library and every function below were loaded; else the
-    // loader's reason (dlerror), and the functions are not to be called.
     std::string trouble;
-
-    decltype(&::sf_open) sf_open = nullptr;
-    decltype(&::sf_open_virtual) sf_open_virtual = nullptr;
-    decltype(&::sf_readf_short) sf_readf_short = nullptr;
-    decltype(&::sf_error) sf_error = nullptr;
-    decltype(&::sf_strerror) sf_strerror = nullptr;
-    decltype(&::sf_close) sf_close = nullptr;
+    KORVAN_SNDFILE_FUNCTIONS(KORVAN_LIBRARY_MEMBER)
 };
 
-// The alsa-lib functions the sound output uses.
 struct AlsaLibrary {
-    // As for SndfileLibrary.
     std::string trouble;
-
-    decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler = nullptr;
-    decltype(&::snd_strerror) snd_strerror = nullptr;
-    decltype(&::snd_pcm_open) snd_pcm_open = nullptr;
-    decltype(&::snd_pcm_close) snd_pcm_close = nullptr;
-    decltype(&::snd_pcm_nonblock) snd_pcm_nonblock = nullptr;
-    decltype(&::snd_pcm_type) snd_pcm_type = nullptr;
-    decltype(&::snd_pcm_state) snd_pcm_state = nullptr;
-    decltype(&::snd_pcm_prepare) snd_pcm_prepare = nullptr;
-    decltype(&::snd_pcm_writei) snd_pcm_writei = nullptr;
-    decltype(&::snd_pcm_recover) snd_pcm_recover = nullptr;
-    decltype(&::snd_pcm_drain) snd_pcm_drain = nullptr;
-    decltype(&::snd_pcm_avail_update) snd_pcm_avail_update = nullptr;
-    decltype(&::snd_pcm_delay) snd_pcm_delay = nullptr;
-    decltype(&::snd_pcm_get_params) snd_pcm_get_params = nullptr;
-    // The sizes snd_pcm_hw_params_alloca and snd_pcm_sw_params_alloca take.
-    decltype(&::snd_pcm_hw_params_sizeof) snd_pcm_hw_params_sizeof = nullptr;
-    decltype(&::snd_pcm_hw_params_any) snd_pcm_hw_params_any = nullptr;
-    decltype(&::snd_pcm_hw_params_set_rate_resample) snd_pcm_hw_params_set_rate_resample = nullptr;
-    decltype(&::snd_pcm_hw_params_set_access) snd_pcm_hw_params_set_access = nullptr;
-    decltype(&::snd_pcm_hw_params_set_format) snd_pcm_hw_params_set_format = nullptr;
-    decltype(&::snd_pcm_hw_params_set_channels) snd_pcm_hw_params_set_channels = nullptr;
-    decltype(&::snd_pcm_hw_params_set_rate) snd_pcm_hw_params_set_rate = nullptr;
-    decltype(&::snd_pcm_hw_params_set_buffer_time_near) snd_pcm_hw_params_set_buffer_time_near = nullptr;
-    decltype(&::snd_pcm_hw_params_set_period_time_near) snd_pcm_hw_params_set_period_time_near = nullptr;
-    decltype(&::snd_pcm_hw_params) snd_pcm_hw_params = nullptr;
-    decltype(&::snd_pcm_sw_params_sizeof) snd_pcm_sw_params_sizeof = nullptr;
-    decltype(&::snd_pcm_sw_params_current) snd_pcm_sw_params_current = nullptr;
-    decltype(&::snd_pcm_sw_params_set_start_threshold) snd_pcm_sw_params_set_start_threshold = nullptr;
-    decltype(&::snd_pcm_sw_params) snd_pcm_sw_params = nullptr;
+    KORVAN_ALSA_FUNCTIONS(KORVAN_LIBRARY_MEMBER)
 };
+
+#undef KORVAN_LIBRARY_MEMBER
 
 // Each loads its library on the first call, once for the whole process and
 // from any thread; later calls return the same table at once. A library

@@ -142,6 +142,18 @@ protected:
             Fail("expected exactly " + std::to_string(n) + " click sounds " + after + "; heard "
                  + std::to_string(Plays().size()));
     }
+    // Starts the program with `broken` found in the place of the real
+    // library, and deals an easy board in the game window.
+    Board DealFindingInstead(const BrokenLibrary& broken, TopLevel* game)
+    {
+        GameProcess::Options o;
+        o.alsaConfig = RecordingConfig;
+        o.env = {broken.Variable()};
+        Launch(o);
+        *game = PressStart(WaitForStartWindow());
+        return FindBoard(*game, true);
+    }
+
     void ExpectSoundLibraries(bool mapped, const std::string& when)
     {
         for (const char* library : SoundLibraries)
@@ -240,12 +252,8 @@ TEST_F(SoundTest, SoundLibrariesLoadWithTheFirstClickNotAtStartUp)
 TEST_F(SoundTest, WithoutLibsndfileTheClickFailsWithAnErrorBox)
 {
     const BrokenLibrary broken("libsndfile.so.1");
-    GameProcess::Options o;
-    o.alsaConfig = RecordingConfig;
-    o.env = {broken.Variable()};
-    Launch(o);
-    const TopLevel game = PressStart(WaitForStartWindow());
-    Board board = FindBoard(game, true);
+    TopLevel game;
+    Board board = DealFindingInstead(broken, &game);
 
     TurnCard(board, 0);
     const TopLevel box = WaitForWindow("Korvan-Memo", 10s, [&](const TopLevel& t) { return t.id != game.id; },
@@ -268,12 +276,8 @@ TEST_F(SoundTest, WithoutLibsndfileTheClickFailsWithAnErrorBox)
 TEST_F(SoundTest, WithoutAlsaLibTheClicksPlaySilentlyAndAreToldOnce)
 {
     const BrokenLibrary broken("libasound.so.2");
-    GameProcess::Options o;
-    o.alsaConfig = RecordingConfig;
-    o.env = {broken.Variable()};
-    Launch(o);
-    const TopLevel game = PressStart(WaitForStartWindow());
-    Board board = FindBoard(game, true);
+    TopLevel game;
+    Board board = DealFindingInstead(broken, &game);
 
     TurnCard(board, 0);
     if (!Poll(3s, [&] { return StderrLinesWith("sound") > 0; }))

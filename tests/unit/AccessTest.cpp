@@ -559,10 +559,12 @@ TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
     ClickCard(other);
     // While the two wait for their judgement, every other card is told once
     // that it can't be used now, though it still takes input.
-    for (int n : cardsOnScreen(16))
-        if (n != second && n != other)
+    for (int n : cardsOnScreen(16)) {
+        if (n != second && n != other) {
             EXPECT_EQ(about(Game->Card(n).Widget(), QAccessible::StateChanged).size(), 1u)
                 << "card " << n << " while two wait";
+        }
+    }
     Advance(2);
     events.clear();
     Tick();
