@@ -14,6 +14,11 @@ long long ScaledSide(long long side, int eighths) { return (side * eighths + 7) 
 
 // The smallest scale that still covers `shownAt`, or full size for a picture
 // shown at its own size; then smaller while the result is over the limits.
+//
+// libjpeg decodes at up to half size through its own reduced transforms,
+// quickly; at 5/8 to 7/8 it works harder than at full size (the start
+// window's background: 2.5 ms at 7/8, 1.4 ms whole). A picture that needs
+// more than half its size is decoded whole: sooner, and sharper.
 int ChooseEighths(long long width, long long height, QSize shownAt)
 {
     int eighths = 8;
@@ -21,6 +26,8 @@ int ChooseEighths(long long width, long long height, QSize shownAt)
         for (eighths = 1; eighths < 8; ++eighths)
             if (ScaledSide(width, eighths) >= shownAt.width() && ScaledSide(height, eighths) >= shownAt.height())
                 break;
+        if (eighths > 4)
+            eighths = 8;
     }
     for (; eighths > 0; --eighths) {
         const long long w = ScaledSide(width, eighths), h = ScaledSide(height, eighths);

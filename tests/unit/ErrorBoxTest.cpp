@@ -126,6 +126,15 @@ protected:
         if (!boxes.empty())
             confirm(boxes.back());
     }
+    // A step's condition: true once `ms` have passed since it was first asked.
+    static std::function<bool()> after(int ms)
+    {
+        return [ms, t = std::chrono::steady_clock::time_point{}]() mutable {
+            if (t == std::chrono::steady_clock::time_point{})
+                t = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - t > std::chrono::milliseconds(ms);
+        };
+    }
     std::string secondsShown() const { return Game->lbl_Time.Caption(); }
     std::string secondsTrue() const { return std::to_string(static_cast<long long>(now) - startTime); }
 };
@@ -142,13 +151,6 @@ TEST_F(ErrorBoxTest, EveryFailureGetsItsBoxOneAtATimeInOrder)
     auto takeBox = [&texts] {
         texts.push_back(OpenBoxes().front()->text().toStdString());
         confirmTop();
-    };
-    auto after = [](int ms) {
-        return [ms, t = std::chrono::steady_clock::time_point{}]() mutable {
-            if (t == std::chrono::steady_clock::time_point{})
-                t = std::chrono::steady_clock::now();
-            return std::chrono::steady_clock::now() - t > std::chrono::milliseconds(ms);
-        };
     };
     Player player({
         {"first card", {}, [this] { ClickCard(1); }, true},
@@ -179,13 +181,6 @@ TEST_F(ErrorBoxTest, EveryFailureGetsItsBoxOneAtATimeInOrder)
 TEST_F(ErrorBoxTest, TheSecondsRunOnBeneathABoxFromATick)
 {
     std::string whileOpen, rightWhileOpen, afterConfirm, rightAfterConfirm;
-    auto after = [](int ms) {
-        return [ms, t = std::chrono::steady_clock::time_point{}]() mutable {
-            if (t == std::chrono::steady_clock::time_point{})
-                t = std::chrono::steady_clock::now();
-            return std::chrono::steady_clock::now() - t > std::chrono::milliseconds(ms);
-        };
-    };
     Player player({
         {"first card", {}, [this] { ClickCard(1); }, true},
         {"the first card's box", oneBox, confirmTop},

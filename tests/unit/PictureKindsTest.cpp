@@ -242,49 +242,14 @@ struct Kind {
     int block = Block;   // the pattern's block width in the full-size picture
 };
 
-Encoding Plain() { return {}; }
-Encoding WithRestarts()
-{
-    Encoding e;
-    e.height = 8 * Block;
-    e.restartRows = 1;
-    return e;
-}
-Encoding Progressive()
-{
-    Encoding e;
-    e.progressive = true;
-    return e;
-}
-Encoding Jfif201()
-{
-    Encoding e;
-    e.jfifMajor = 2;
-    e.jfifMinor = 1;
-    return e;
-}
-Encoding UnknownAdobeTransform()
-{
-    Encoding e;
-    e.adobeTransform = 7;
-    return e;
-}
-Encoding InkPicture(Colours colours)
-{
-    Encoding e;
-    e.width = Block * inkCount;
-    e.colours = colours;
-    return e;
-}
-Encoding CameraPhoto()
-{
-    Encoding e;
-    e.width = 6000;
-    e.height = 4000;
-    e.quality = 75;
-    e.block = 1000;
-    return e;
-}
+// The encodings the kinds below start from, each as it differs from the plain one.
+const Encoding plain{};
+const Encoding withRestarts{.height = 8 * Block, .restartRows = 1};
+const Encoding progressive{.progressive = true};
+const Encoding jfif201{.jfifMajor = 2, .jfifMinor = 1};
+const Encoding unknownAdobeTransform{.adobeTransform = 7};
+const Encoding cameraPhoto{.width = 6000, .height = 4000, .quality = 75, .block = 1000};
+Encoding InkPicture(Colours colours) { return {.width = Block * inkCount, .colours = colours}; }
 
 std::string Refused(int code) { return "JPEG error #" + std::to_string(code); }
 
@@ -294,13 +259,13 @@ const QSize pattern(Block * patternCount, 2 * Block);
 std::vector<Kind> kinds()
 {
     return {
-        {"Baseline", [] { return Encode(Plain()); }, own, "", pattern, Pattern::Colours},
-        {"Jfif201", [] { return Encode(Jfif201()); }, own, "", pattern, Pattern::Colours},
-        {"UnknownAdobeTransform", [] { return Encode(UnknownAdobeTransform()); }, own, "", pattern,
+        {"Baseline", [] { return Encode(plain); }, own, "", pattern, Pattern::Colours},
+        {"Jfif201", [] { return Encode(jfif201); }, own, "", pattern, Pattern::Colours},
+        {"UnknownAdobeTransform", [] { return Encode(unknownAdobeTransform); }, own, "", pattern,
          Pattern::Colours},
-        {"SequentialScanWithOddSpectralEnd", [] { return SpectralEndZero(Encode(Plain())); }, own, "", pattern,
+        {"SequentialScanWithOddSpectralEnd", [] { return SpectralEndZero(Encode(plain)); }, own, "", pattern,
          Pattern::Colours},
-        {"BytesBetweenHeaderSegments", [] { return BytesBetweenHeaderSegments(Encode(Plain())); }, own, "",
+        {"BytesBetweenHeaderSegments", [] { return BytesBetweenHeaderSegments(Encode(plain)); }, own, "",
          pattern, Pattern::Colours},
         {"PlainCmyk", [] { return Encode(InkPicture(Colours::Cmyk)); }, own, "", QSize(Block * inkCount, 2 * Block),
          Pattern::Inks},
@@ -310,22 +275,22 @@ std::vector<Kind> kinds()
          QSize(Block * inkCount, 2 * Block), Pattern::Inks},
         // A camera photo: for a 100 x 100 card at 1/8, 750 x 500; at its own
         // size the largest eighth within MaxPixels, 6/8.
-        {"CameraPhotoOnACard", [] { return Encode(CameraPhoto()); }, QSize(100, 100), "", QSize(750, 500),
+        {"CameraPhotoOnACard", [] { return Encode(cameraPhoto); }, QSize(100, 100), "", QSize(750, 500),
          Pattern::Colours, 1000},
-        {"CameraPhotoAtOwnSize", [] { return Encode(CameraPhoto()); }, own, "", QSize(4500, 3000),
+        {"CameraPhotoAtOwnSize", [] { return Encode(cameraPhoto); }, own, "", QSize(4500, 3000),
          Pattern::Colours, 1000},
-        {"Truncated", [] { return FirstHalf(Encode(Plain())); }, own, Refused(JWRN_JPEG_EOF), {}, Pattern::None},
-        {"TruncatedProgressive", [] { return FirstHalf(Encode(Progressive())); }, own, Refused(JWRN_JPEG_EOF), {},
+        {"Truncated", [] { return FirstHalf(Encode(plain)); }, own, Refused(JWRN_JPEG_EOF), {}, Pattern::None},
+        {"TruncatedProgressive", [] { return FirstHalf(Encode(progressive)); }, own, Refused(JWRN_JPEG_EOF), {},
          Pattern::None},
-        {"BadHuffmanCode", [] { return OnesInData(Encode(Plain())); }, own, Refused(JWRN_HUFF_BAD_CODE), {},
+        {"BadHuffmanCode", [] { return OnesInData(Encode(plain)); }, own, Refused(JWRN_HUFF_BAD_CODE), {},
          Pattern::None},
-        {"MarkerInsideData", [] { return MarkerInData(Encode(Plain())); }, own, Refused(JWRN_HIT_MARKER), {},
+        {"MarkerInsideData", [] { return MarkerInData(Encode(plain)); }, own, Refused(JWRN_HIT_MARKER), {},
          Pattern::None},
-        {"WrongRestartMarker", [] { return WrongRestartMarker(Encode(WithRestarts())); }, own,
+        {"WrongRestartMarker", [] { return WrongRestartMarker(Encode(withRestarts)); }, own,
          Refused(JWRN_MUST_RESYNC), {}, Pattern::None},
-        {"BytesBeforeRestartMarker", [] { return BytesBeforeRestartMarker(Encode(WithRestarts())); }, own,
+        {"BytesBeforeRestartMarker", [] { return BytesBeforeRestartMarker(Encode(withRestarts)); }, own,
          Refused(JWRN_EXTRANEOUS_DATA), {}, Pattern::None},
-        {"InconsistentProgression", [] { return RefinementFirst(Encode(Progressive())); }, own,
+        {"InconsistentProgression", [] { return RefinementFirst(Encode(progressive)); }, own,
          Refused(JWRN_BOGUS_PROGRESSION), {}, Pattern::None},
     };
 }
@@ -392,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, PictureKinds, ::testing::ValuesIn(kinds()),
 TEST(PictureLimits, ProgressiveCoefficientsJustInsideAndJustOutside)
 {
     static_assert(8192LL * 8192 * 3 == JpegImage::MaxCoefficientBytes);
-    const Bytes small = Encode(Progressive());
+    const Bytes small = Encode(progressive);
     const auto declaring = [&small](int width, int height) {
         Bytes b = small;
         const size_t sof = FindMarker(b, 0xC2);

@@ -272,7 +272,9 @@ TEST_F(PictureSharing, TheCardsOfABoardShareOneBackDecodedAtTheirSize)
 
 // The size limits, each just inside and just outside. The decoded picture
 // holds at most MaxPixels and MaxSide on a side; a larger one is decoded at
-// the largest eighth of its size that fits.
+// the largest eighth of its size that fits. A picture shown smaller is
+// decoded at the smallest eighth that covers it, up to half its size; one
+// that needs more is decoded whole.
 TEST(PictureLimits, DecodedSizeAtTheLimits)
 {
     const QSize own;
@@ -286,7 +288,10 @@ TEST(PictureLimits, DecodedSizeAtTheLimits)
         {{32768, 32768}, own, {4096, 4096}},      // 1/8 is exactly MaxPixels
         {{32769, 32768}, own, {}},                // 1/8 is one column over: refused
         {{200, 200}, {100, 100}, {100, 100}},     // a card at ratio 1
-        {{200, 200}, {101, 100}, {125, 125}},     // a pixel more needs 5/8
+        {{200, 200}, {101, 100}, {200, 200}},     // a pixel more needs 5/8: whole
+        {{200, 200}, {75, 75}, {75, 75}},         // 3/8
+        {{200, 200}, {150, 150}, {200, 200}},     // a card at ratio 1.5: 6/8, whole
+        {{476, 561}, {400, 300}, {476, 561}},     // the start window's background: 7/8, whole
         {{200, 200}, {200, 200}, {200, 200}},     // a card at ratio 2
         {{200, 200}, {400, 400}, {200, 200}},     // never larger than the file
         {{6000, 4000}, {100, 100}, {750, 500}},   // at most 1/8
