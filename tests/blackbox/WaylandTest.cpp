@@ -43,6 +43,28 @@ std::optional<QPoint> Find(const QImage& shot, const QImage& picture)
     return std::nullopt;
 }
 
+bool Light(QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 170; }
+
+// The top row of the window whose client area (with a menu line above it)
+// starts at `client`: the light rows of the menu line and the title bar
+// reach up to there, the compositor's desktop lies above. A row counts as
+// the window's where most of it is light; a window still fading in is not
+// yet light anywhere. -1 when the light rows are fewer than a menu line and
+// a title bar together.
+int WindowTop(const QImage& shot, QPoint client, int width)
+{
+    int top = client.y();
+    for (int y = client.y() - 1; y >= 0; --y) {
+        int light = 0;
+        for (int x = client.x(); x < client.x() + width; ++x)
+            light += Light(shot.pixel(x, y));
+        if (light * 10 < width * 7)
+            break;
+        top = y;
+    }
+    return client.y() - top >= 40 ? top : -1;
+}
+
 }  // namespace
 
 // Catches: the program failing to start on Wayland, warnings on stderr from
@@ -121,4 +143,70 @@ TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(game.Running());
     EXPECT_EQ(game.Stderr(), "") << "the program's stderr on Wayland";
+}
+
+// Catches: a maximise button on the start window's title bar where Qt draws
+// the frame itself (weston decorates no window): the window has a fixed
+// size, and a maximise there does nothing. The bar's right end shows the
+// window's buttons as dark marks on the light bar, apart from each other:
+// exactly two of them, minimise and close. Qt's own frame shows three
+// (minimise, maximise, close).
+TEST(WaylandTest, StartWindowTitleBarEndsInMinimiseAndCloseOnly)
+{
+    Compositor weston;
+    GameProcess::Options o;
+    o.platform = "wayland";
+    o.waylandDisplay = weston.Socket();
+    o.waylandRuntime = weston.RuntimeDir();
+    GameProcess game("", o);
+    const Looks looks(DataSource());
+    const QImage piece = looks.StartBackground().copy(0, 0, 60, StartClientHeight);
+
+    // The window fades in: pictures are taken until the client area shows,
+    // the rows above it are the window's own light bars, and the bar's
+    // right end looks as in the picture before (the fade is over).
+    constexpr int endWidth = 110;
+    constexpr int endHeight = 24;
+    QImage shot;
+    QImage end;
+    std::optional<QPoint> found;
+    int top = -1;
+    bool settled = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+        ASSERT_TRUE(game.Running()) << "the program ended; stderr:\n" << game.Stderr();
+        const fs::path file = weston.Screenshot();
+        ASSERT_FALSE(file.empty()) << "weston-screenshooter made no picture; weston says:\n" << weston.Log();
+        shot = QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+        found = Find(shot, piece);
+        top = found ? WindowTop(shot, *found, StartClientWidth) : -1;
+        // The bar's right end, below its top edge: the last 110 pixels of
+        // the client area's width, where the buttons lie and no caption
+        // reaches.
+        const QImage before = end;
+        end = top >= 0 ? shot.copy(found->x() + StartClientWidth - endWidth, top + 2, endWidth, endHeight) : QImage();
+        settled = top >= 0 && !before.isNull() && Difference(before, end) < 1.0;
+        if (!settled)
+            std::this_thread::sleep_for(200ms);
+    } while (!settled && std::chrono::steady_clock::now() < deadline);
+    const fs::path kept = fs::path(KORVAN_BB_FAILURES).parent_path() / "shots" / "wayland-title-bar.png";
+    fs::create_directories(kept.parent_path());
+    shot.save(QString::fromStdString(kept.string()));
+    std::cout << "screenshot: " << kept.string() << std::endl;
+    ASSERT_TRUE(found) << "the start window's background is nowhere in the screenshot " << kept;
+    ASSERT_GE(top, 0) << "no light title bar and menu line above the client area in " << kept;
+
+    ASSERT_TRUE(settled) << "the title bar still changed after 20 s; screenshot " << kept;
+
+    // Qt's own buttons on an inactive window are drawn light: 50 levels
+    // darker than the bar.
+    const std::vector<int> marks = MenuTitleCentres(end, 0, 30);
+    std::string at;
+    for (int m : marks)
+        at += " " + std::to_string(m);
+    EXPECT_EQ(marks.size(), 2u) << "dark marks at the title bar's right end, at x =" << at << " of its last "
+                                << endWidth << " px; screenshot " << kept;
+    // The close button ends the bar, as on every desktop.
+    if (!marks.empty())
+        EXPECT_GT(marks.back(), endWidth - 40) << "the last mark is not at the bar's end; screenshot " << kept;
 }
