@@ -21,50 +21,6 @@ namespace {
 constexpr int StartClientWidth = 388;
 constexpr int StartClientHeight = 243;
 
-// Where the top-left corner of `picture` lies in `shot`, if anywhere: a
-// search that allows the few levels decoders and scaling differ by. The
-// picture's first row finds the candidates, the whole picture decides.
-std::optional<QPoint> Find(const QImage& shot, const QImage& picture)
-{
-    const QImage s = shot.convertToFormat(QImage::Format_RGB32);
-    const QImage p = picture.convertToFormat(QImage::Format_RGB32);
-    const QImage row = p.copy(0, 0, p.width(), 1);
-    const QRgb first = p.pixel(0, 0);
-    auto near = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= 24;
-    };
-    for (int y = 0; y + p.height() <= s.height(); ++y)
-        for (int x = 0; x + p.width() <= s.width(); ++x) {
-            if (!near(s.pixel(x, y), first) || Difference(s.copy(x, y, p.width(), 1), row) >= SamePicture)
-                continue;
-            if (Difference(s.copy(x, y, p.width(), p.height()), p) < SamePicture)
-                return QPoint(x, y);
-        }
-    return std::nullopt;
-}
-
-bool Light(QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 170; }
-
-// The top row of the window whose client area (with a menu line above it)
-// starts at `client`: the light rows of the menu line and the title bar
-// reach up to there, the compositor's desktop lies above. A row counts as
-// the window's where most of it is light; a window still fading in is not
-// yet light anywhere. -1 when the light rows are fewer than a menu line and
-// a title bar together.
-int WindowTop(const QImage& shot, QPoint client, int width)
-{
-    int top = client.y();
-    for (int y = client.y() - 1; y >= 0; --y) {
-        int light = 0;
-        for (int x = client.x(); x < client.x() + width; ++x)
-            light += Light(shot.pixel(x, y));
-        if (light * 10 < width * 7)
-            break;
-        top = y;
-    }
-    return client.y() - top >= 40 ? top : -1;
-}
-
 }  // namespace
 
 // Catches: the program failing to start on Wayland, warnings on stderr from
@@ -118,7 +74,7 @@ TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
         ASSERT_FALSE(file.empty()) << "weston-screenshooter made no picture; weston says:\n" << weston.Log();
         shot = QImage(QString::fromStdString(file.string()));
         ASSERT_FALSE(shot.isNull()) << file;
-        found = Find(shot, piece);
+        found = FindPicture(shot, piece);
         if (found && std::all_of(std::begin(strips), std::end(strips), looksRight))
             break;
         if (std::chrono::steady_clock::now() >= deadline)
@@ -178,7 +134,7 @@ TEST(WaylandTest, StartWindowTitleBarEndsInMinimiseAndCloseOnly)
         const fs::path file = weston.Screenshot();
         ASSERT_FALSE(file.empty()) << "weston-screenshooter made no picture; weston says:\n" << weston.Log();
         shot = QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
-        found = Find(shot, piece);
+        found = FindPicture(shot, piece);
         top = found ? WindowTop(shot, *found, StartClientWidth) : -1;
         // The bar's right end, below its top edge: the last 110 pixels of
         // the client area's width, where the buttons lie and no caption
