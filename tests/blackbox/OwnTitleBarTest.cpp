@@ -144,7 +144,8 @@ protected:
         const QImage before = S().Shot();
         const int menuTop = start.line.y() + 1;
         const int menuHeight = start.client.y() - menuTop;
-        std::vector<int> titles = MenuTitleCentres(before.copy(start.client.x(), menuTop, StartClientWidth, menuHeight), 5, 40);
+        const QImage menuLine = before.copy(start.client.x(), menuTop, StartClientWidth, menuHeight);
+        const std::vector<int> titles = MenuTitleCentres(menuLine, 5, 40);
         if (titles.size() != 3)
             throw std::runtime_error("not three menu titles in the start window's menu line; " + Keep("menu-line"));
         const int x = start.client.x() + titles.back();
@@ -244,8 +245,8 @@ TEST_F(OwnTitleBarOnWeston, DragOnTheBarMovesTheWindow)
     std::this_thread::sleep_for(200ms);
     S().Press();
     std::this_thread::sleep_for(100ms);
-    for (int step = 1; step <= 10; ++step) {
-        S().Move(grab + by * step / 10);
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+        S().Move(grab + by * tenth / 10);
         std::this_thread::sleep_for(30ms);
     }
     S().Release();

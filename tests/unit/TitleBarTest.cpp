@@ -187,13 +187,13 @@ TEST_F(OwnTitleBar, ShowsTheWindowsTitleAndKeepsALongOneClearOfTheButtons)
     const QImage again = bar->grab().toImage();
 
     const double ratio = withTitle.width() / double(bar->width());
-    auto part = [ratio](const QImage& image, const QRect& r) {
+    auto region = [ratio](const QImage& image, const QRect& r) {
         return image.copy(QRect(r.topLeft() * ratio, r.size() * ratio));
     };
-    EXPECT_GT(MeanDifference(part(withTitle, caption), part(withoutTitle, caption)), 1.0)
+    EXPECT_GT(MeanDifference(region(withTitle, caption), region(withoutTitle, caption)), 1.0)
         << "the caption shows the title";
-    EXPECT_EQ(part(longTitle, buttons), part(withoutTitle, buttons)) << "a long title stays clear of the buttons";
-    EXPECT_GT(MeanDifference(part(longTitle, caption), part(withTitle, caption)), 1.0);
+    EXPECT_EQ(region(longTitle, buttons), region(withoutTitle, buttons)) << "a long title stays clear of the buttons";
+    EXPECT_GT(MeanDifference(region(longTitle, caption), region(withTitle, caption)), 1.0);
     EXPECT_EQ(again, withTitle) << "the caption follows the title back";
 }
 
