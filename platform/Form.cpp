@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "ReaderWidgets.h"
 #include "ScreenFit.h"
+#include "TitleBar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -128,6 +130,26 @@ protected:
     }
 };
 
+// Who draws the title bars; Automatic is decided on the first show on
+// Wayland and then holds for the rest of the program.
+TitleBars titleBars = TitleBars::Automatic;
+
+// The flags of a form whose frame the window system draws: a caption, no
+// buttons (the fixed size leaves nothing to maximise; closing is the
+// program's own, through its menus and buttons).
+constexpr Qt::WindowFlags SystemFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// Whether a shown window got the frame Qt draws itself: Qt's Wayland
+// platform decorates a window only where the compositor does not (it has no
+// server-side decorations to offer), and the frame's margins are known as
+// soon as the window is shown, before anything of it is drawn. On X the
+// margins are the window manager's frame, which is all as it should be.
+bool qtDecorated(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return compositorPlaces() && handle && !handle->frameMargins().isNull();
+}
+
 void nameWindowsOnce()
 {
     static const bool named = [] {
@@ -150,7 +172,7 @@ Form::Form(const std::string& caption)
     // side window is given the game window as its parent: Mutter would keep
     // it above the game window even after a click on the board.
     nameWindowsOnce();
-    window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window_->setWindowFlags(SystemFrame);
     window_->setWindowTitle(QString::fromStdString(caption));
     window_->setAttribute(Qt::WA_QuitOnClose, false);
     client_->setAutoFillBackground(true);
@@ -162,6 +184,20 @@ Form::~Form() { delete window_; }
 
 QWidget* Form::Client() const { return client_; }
 QWidget* Form::Window() const { return window_; }
+
+void Form::SetTitleBars(TitleBars who) { titleBars = who; }
+
+void Form::useOwnTitleBar()
+{
+    // Frameless, so that Qt draws nothing around it; the window system still
+    // shows it as a window of its own, with its title in the task switcher.
+    // Where the program draws its own bar, the compositor minimises on
+    // request (Mutter and weston both do).
+    window_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    titleBar_ = new TitleBar(window_, true);
+    titleBar_->show();
+    applyGeometry();
+}
 
 QMenuBar* Form::MenuBar()
 {
@@ -176,18 +212,23 @@ QMenuBar* Form::MenuBar()
 
 void Form::applyGeometry()
 {
+    // The program's own title bar adds to the window's height, as a frame
+    // would: the client area keeps its size.
+    const int barHeight = titleBar_ ? TitleBar::BarHeight : 0;
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     const int shownWidth = Scaled(clientWidth_);
     const int shownHeight = Scaled(clientHeight_);
     const int formerHeight = window_->height();
+    if (titleBar_)
+        titleBar_->setGeometry(0, 0, shownWidth, barHeight);
     if (menuBar_)
-        menuBar_->setGeometry(0, 0, shownWidth, menuHeight);
-    client_->setGeometry(0, menuHeight, shownWidth, shownHeight);
-    window_->setFixedSize(shownWidth, shownHeight + menuHeight);
+        menuBar_->setGeometry(0, barHeight, shownWidth, menuHeight);
+    client_->setGeometry(0, barHeight + menuHeight, shownWidth, shownHeight);
+    window_->setFixedSize(shownWidth, barHeight + menuHeight + shownHeight);
     // A window that grows downward from where the compositor put it can
     // reach below the screen, and the program cannot move it up. Shown
     // anew, it is placed anew, at its new size, so that it fits.
-    if (shownHeight + menuHeight > formerHeight && window_->isVisible() && compositorPlaces()) {
+    if (barHeight + menuHeight + shownHeight > formerHeight && window_->isVisible() && compositorPlaces()) {
         Hide();
         Show();
     }
@@ -271,8 +312,24 @@ void Form::Show()
             return;
         }
     }
+    if (!titleBar_ && titleBars == TitleBars::Own)
+        useOwnTitleBar();
     moveWindow();
     window_->show();
+    if (!titleBar_ && titleBars == TitleBars::Automatic) {
+        // The first form shown tells whether Qt would draw the frame here.
+        // Where it would, the window is taken back before anything of it was
+        // drawn (the compositor saw a surface without a picture, never
+        // shown) and shown again without Qt's frame, with the program's bar.
+        const bool own = qtDecorated(window_);
+        titleBars = own ? TitleBars::Own : TitleBars::WindowSystem;
+        if (own) {
+            Hide();
+            useOwnTitleBar();
+            moveWindow();
+            window_->show();
+        }
+    }
     // A hidden form gave its picture back: the whole window is drawn anew
     // before the window system first asks for it.
     window_->update();

@@ -1,5 +1,7 @@
-// A top-level window of the program: fixed frame, no caption-bar buttons,
-// optional main menu above a client area on which the controls lie.
+// A top-level window of the program: fixed frame, no caption-bar buttons
+// but for the program's own title bar where the window system leaves the
+// frame to the program (minimise and close), optional main menu above a
+// client area on which the controls lie.
 #pragma once
 
 #include <initializer_list>
@@ -13,6 +15,12 @@ namespace platform {
 
 class Control;
 class FormWindow;
+class TitleBar;
+
+// Who draws the forms' title bars. Automatic: the window system, except on
+// Wayland where it leaves the frame to the program (Qt would then draw one
+// with a maximise button that cannot work): there the program draws its own.
+enum class TitleBars { Automatic, Own, WindowSystem };
 
 struct Color {
     int r, g, b;
@@ -79,10 +87,18 @@ public:
     QWidget* Client() const;
     QMenuBar* MenuBar();
     QWidget* Window() const;
+    // The title bar the program draws itself, or null where the window
+    // system draws it (or none is decided yet: before the first show).
+    TitleBar* OwnTitleBar() const { return titleBar_; }
+
+    // Who draws the title bars of forms shown from now on; Automatic unless
+    // set. A form keeps the bar it was first shown with.
+    static void SetTitleBars(TitleBars who);
 
 private:
     friend class FormWindow;
     void applyGeometry();
+    void useOwnTitleBar();
     void moveWindow();
     // A move that the form did not ask for: the window is now there.
     void windowMoved(int left, int top);
@@ -91,6 +107,7 @@ private:
     FormWindow* window_;
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
+    TitleBar* titleBar_ = nullptr;
     QWidget* notice_ = nullptr;
     Control* firstFocus_ = nullptr;
     bool hasMenu_ = false;

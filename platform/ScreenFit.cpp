@@ -1,6 +1,8 @@
 // Choosing one scale for every window when the screen is too small.
 #include "ScreenFit.h"
 
+#include "TitleBar.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -22,6 +24,11 @@ namespace {
 // measure it: title bars of common desktops are 30 to 45 pixels high.
 constexpr int FrameAllowanceHeight = 48;
 constexpr int FrameAllowanceWidth = 8;
+// Where the program draws its own title bar (Wayland without server-side
+// decorations), the bar is its frame: it is not known before the first
+// window shows, and it does not shrink with the windows, so the same
+// allowance has to hold it.
+static_assert(TitleBar::BarHeight <= FrameAllowanceHeight, "the program's own title bar must fit the frame allowance");
 // Where the window system does not tell the free area (Wayland: the output
 // is reported whole), room for a desktop's panel, top or bottom: the common
 // ones are 24 to 44 pixels high.
@@ -33,8 +40,8 @@ constexpr int PanelAllowance = 48;
 bool compositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // Whether a window manager will draw frames around the windows. On a bare X
-// server a window is exactly its own area; a compositor on Wayland, or
-// Qt's own decoration there, adds one.
+// server a window is exactly its own area; on Wayland the compositor's
+// frame, or where it draws none the program's own title bar, adds one.
 bool framesDrawn()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

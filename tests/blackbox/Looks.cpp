@@ -1,6 +1,7 @@
 // Reference pictures from Data/ and their comparison with screenshots.
 #include "Looks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -130,4 +131,48 @@ std::string Looks::Seen::Text() const
         break;
     }
     return buf;
+}
+
+// Where the top-left corner of `picture` lies in `shot`, if anywhere: a
+// search that allows the few levels decoders and scaling differ by. The
+// picture's first row finds the candidates, the whole picture decides.
+std::optional<QPoint> FindPicture(const QImage& shot, const QImage& picture)
+{
+    const QImage s = shot.convertToFormat(QImage::Format_RGB32);
+    const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage row = p.copy(0, 0, p.width(), 1);
+    const QRgb first = p.pixel(0, 0);
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= 24;
+    };
+    for (int y = 0; y + p.height() <= s.height(); ++y)
+        for (int x = 0; x + p.width() <= s.width(); ++x) {
+            if (!near(s.pixel(x, y), first) || Difference(s.copy(x, y, p.width(), 1), row) >= SamePicture)
+                continue;
+            if (Difference(s.copy(x, y, p.width(), p.height()), p) < SamePicture)
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+// The top row of the window whose client area (with a menu line above it)
+// starts at `client`: the light rows of the menu line and the title bar
+// reach up to there, the compositor's desktop lies above. A row counts as
+// the window's where most of it is light; a window still fading in is not
+// yet light anywhere. -1 when the light rows are fewer than a menu line and
+// a title bar together.
+int WindowTop(const QImage& shot, QPoint client, int width)
+{
+    int top = client.y();
+    for (int y = client.y() - 1; y >= 0; --y) {
+        int light = 0;
+        for (int x = client.x(); x < client.x() + width; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            light += std::min({qRed(p), qGreen(p), qBlue(p)}) >= 170;
+        }
+        if (light * 10 < width * 7)
+            break;
+        top = y;
+    }
+    return client.y() - top >= 40 ? top : -1;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <utility>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,16 @@ constexpr double SamePicture = 12.0;
 // apart by more than a letter's gap. The bar's grey is read at its left end,
 // and `edge` pixels at either end are left out (the bar's own frame).
 std::vector<int> MenuTitleCentres(const QImage& bar, int edge, int darker);
+
+// Where the top-left corner of `picture` lies in `shot`, if anywhere,
+// allowing for the few levels decoders and scaling differ by.
+std::optional<QPoint> FindPicture(const QImage& shot, const QImage& picture);
+
+// The top row of the window whose client area (below a menu line and a
+// title bar) starts at `client`, found by its light rows (grey 170 and
+// lighter) above the client area, over the client area's `width`; -1 when
+// there are fewer than 40 of them (the window still fading in).
+int WindowTop(const QImage& shot, QPoint client, int width);
 
 class Looks {
 public:

@@ -175,6 +175,7 @@ Sway::~Sway()
         close(pointerOut_);
     stopGroup(program_);
     stopGroup(pointer_);
+    stopGroup(weston_);
     stopGroup(sway_);
     std::error_code ignored;
     fs::remove_all(scratch_, ignored);
@@ -282,6 +283,31 @@ std::string Sway::pointer(const std::string& line)
     }
 }
 
+void Sway::NestWeston(int width, int height)
+{
+    // No animations: a window shows at once as it is, and goes at once.
+    const fs::path config = scratch_ / "weston.ini";
+    std::ofstream(config) << "[core]\nidle-time=0\n[shell]\nanimation=none\nclose-animation=none\n"
+                          << "startup-animation=none\n";
+    westonDisplay_ = "weston-nested";
+    weston_ = spawn({"weston", "--backend=wayland-backend.so", "--use-pixman", "--width=" + std::to_string(width),
+                     "--height=" + std::to_string(height), "--config=" + config.string(),
+                     "--socket=" + westonDisplay_},
+                    scratch_, "weston.log");
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (!fs::exists(runtime_ / westonDisplay_)) {
+        if (waitpid(weston_, nullptr, WNOHANG) == weston_) {
+            weston_ = -1;
+            throw std::runtime_error("weston ended at start:\n" + WestonLog());
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("weston did not open its socket within 15 s:\n" + WestonLog());
+        std::this_thread::sleep_for(30ms);
+    }
+}
+
+std::string Sway::WestonLog() const { return readFile(scratch_ / "weston.log"); }
+
 void Sway::StartProgram()
 {
     const fs::path play = scratch_ / "play";
@@ -293,6 +319,10 @@ void Sway::StartProgram()
     fs::copy_file(ProgramPath(), program);
     const std::vector<std::string> saved = env_;
     env_.push_back("QT_QPA_PLATFORM=wayland");
+    if (!westonDisplay_.empty()) {
+        std::erase_if(env_, [](const std::string& v) { return v.starts_with("WAYLAND_DISPLAY="); });
+        env_.push_back("WAYLAND_DISPLAY=" + westonDisplay_);
+    }
     env_.push_back("ALSA_CONFIG_PATH=" + (scratch_ / "asound.conf").string());
     program_ = spawn({program.string()}, play, "program.log");
     env_ = saved;
@@ -362,6 +392,25 @@ void Sway::Click(QPoint at)
     // The pointer out of the way, at the output's lower left corner: the
     // pictures show the cursor.
     pointer("move 0 " + std::to_string(height_ - 1));
+}
+
+void Sway::Move(QPoint at)
+{
+    const std::string answer = pointer("move " + std::to_string(at.x()) + " " + std::to_string(at.y()));
+    if (answer != "ok")
+        throw std::runtime_error("the virtual pointer says: " + answer);
+}
+
+void Sway::Press()
+{
+    if (const std::string answer = pointer("press"); answer != "ok")
+        throw std::runtime_error("the virtual pointer says: " + answer);
+}
+
+void Sway::Release()
+{
+    if (const std::string answer = pointer("release"); answer != "ok")
+        throw std::runtime_error("the virtual pointer says: " + answer);
 }
 
 void Sway::Key(const std::string& keys)

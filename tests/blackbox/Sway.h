@@ -41,6 +41,15 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
+    // Starts weston as a window of sway (its Wayland backend, drawn in
+    // software), with an output of the size given: weston decorates no
+    // window, and sway's virtual mouse and keyboard reach weston's windows
+    // through it. The program then starts on weston; sway's pictures show
+    // weston's output where sway puts weston's window. Returns once weston
+    // takes clients.
+    void NestWeston(int width, int height);
+    std::string WestonLog() const;
+
     // Starts the program from a copy of the program and of Data/; returns
     // once it runs.
     void StartProgram();
@@ -58,6 +67,10 @@ public:
     std::string Keep(const std::string& name);
 
     void Click(QPoint at);
+    // The pointer alone: to a place, and the left button down or up there.
+    void Move(QPoint at);
+    void Press();
+    void Release();
     // A key or combination as wtype takes it: "F1", "ctrl+n".
     void Key(const std::string& keys);
 
@@ -77,6 +90,8 @@ private:
     gid_t gid_ = 0;
     std::vector<std::string> env_;
     pid_t sway_ = -1;
+    pid_t weston_ = -1;
+    std::string westonDisplay_;
     pid_t program_ = -1;
     std::optional<int> exitCode_;
     pid_t pointer_ = -1;

@@ -21,28 +21,6 @@ namespace {
 constexpr int StartClientWidth = 388;
 constexpr int StartClientHeight = 243;
 
-// Where the top-left corner of `picture` lies in `shot`, if anywhere: a
-// search that allows the few levels decoders and scaling differ by. The
-// picture's first row finds the candidates, the whole picture decides.
-std::optional<QPoint> Find(const QImage& shot, const QImage& picture)
-{
-    const QImage s = shot.convertToFormat(QImage::Format_RGB32);
-    const QImage p = picture.convertToFormat(QImage::Format_RGB32);
-    const QImage row = p.copy(0, 0, p.width(), 1);
-    const QRgb first = p.pixel(0, 0);
-    auto near = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= 24;
-    };
-    for (int y = 0; y + p.height() <= s.height(); ++y)
-        for (int x = 0; x + p.width() <= s.width(); ++x) {
-            if (!near(s.pixel(x, y), first) || Difference(s.copy(x, y, p.width(), 1), row) >= SamePicture)
-                continue;
-            if (Difference(s.copy(x, y, p.width(), p.height()), p) < SamePicture)
-                return QPoint(x, y);
-        }
-    return std::nullopt;
-}
-
 }  // namespace
 
 // Catches: the program failing to start on Wayland, warnings on stderr from
@@ -96,7 +74,7 @@ TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
         ASSERT_FALSE(file.empty()) << "weston-screenshooter made no picture; weston says:\n" << weston.Log();
         shot = QImage(QString::fromStdString(file.string()));
         ASSERT_FALSE(shot.isNull()) << file;
-        found = Find(shot, piece);
+        found = FindPicture(shot, piece);
         if (found && std::all_of(std::begin(strips), std::end(strips), looksRight))
             break;
         if (std::chrono::steady_clock::now() >= deadline)
@@ -121,4 +99,70 @@ TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(game.Running());
     EXPECT_EQ(game.Stderr(), "") << "the program's stderr on Wayland";
+}
+
+// Catches: a maximise button on the start window's title bar where Qt draws
+// the frame itself (weston decorates no window): the window has a fixed
+// size, and a maximise there does nothing. The bar's right end shows the
+// window's buttons as dark marks on the light bar, apart from each other:
+// exactly two of them, minimise and close. Qt's own frame shows three
+// (minimise, maximise, close).
+TEST(WaylandTest, StartWindowTitleBarEndsInMinimiseAndCloseOnly)
+{
+    Compositor weston;
+    GameProcess::Options o;
+    o.platform = "wayland";
+    o.waylandDisplay = weston.Socket();
+    o.waylandRuntime = weston.RuntimeDir();
+    GameProcess game("", o);
+    const Looks looks(DataSource());
+    const QImage piece = looks.StartBackground().copy(0, 0, 60, StartClientHeight);
+
+    // The window fades in: pictures are taken until the client area shows,
+    // the rows above it are the window's own light bars, and the bar's
+    // right end looks as in the picture before (the fade is over).
+    constexpr int endWidth = 110;
+    constexpr int endHeight = 24;
+    QImage shot;
+    QImage end;
+    std::optional<QPoint> found;
+    int top = -1;
+    bool settled = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    do {
+        ASSERT_TRUE(game.Running()) << "the program ended; stderr:\n" << game.Stderr();
+        const fs::path file = weston.Screenshot();
+        ASSERT_FALSE(file.empty()) << "weston-screenshooter made no picture; weston says:\n" << weston.Log();
+        shot = QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+        found = FindPicture(shot, piece);
+        top = found ? WindowTop(shot, *found, StartClientWidth) : -1;
+        // The bar's right end, below its top edge: the last 110 pixels of
+        // the client area's width, where the buttons lie and no caption
+        // reaches.
+        const QImage before = end;
+        end = top >= 0 ? shot.copy(found->x() + StartClientWidth - endWidth, top + 2, endWidth, endHeight) : QImage();
+        settled = top >= 0 && !before.isNull() && Difference(before, end) < 1.0;
+        if (!settled)
+            std::this_thread::sleep_for(200ms);
+    } while (!settled && std::chrono::steady_clock::now() < deadline);
+    const fs::path kept = fs::path(KORVAN_BB_FAILURES).parent_path() / "shots" / "wayland-title-bar.png";
+    fs::create_directories(kept.parent_path());
+    shot.save(QString::fromStdString(kept.string()));
+    std::cout << "screenshot: " << kept.string() << std::endl;
+    ASSERT_TRUE(found) << "the start window's background is nowhere in the screenshot " << kept;
+    ASSERT_GE(top, 0) << "no light title bar and menu line above the client area in " << kept;
+
+    ASSERT_TRUE(settled) << "the title bar still changed after 20 s; screenshot " << kept;
+
+    // Qt's own buttons on an inactive window are drawn light: 50 levels
+    // darker than the bar.
+    const std::vector<int> marks = MenuTitleCentres(end, 0, 30);
+    std::string at;
+    for (int m : marks)
+        at += " " + std::to_string(m);
+    EXPECT_EQ(marks.size(), 2u) << "dark marks at the title bar's right end, at x =" << at << " of its last "
+                                << endWidth << " px; screenshot " << kept;
+    // The close button ends the bar, as on every desktop.
+    if (!marks.empty())
+        EXPECT_GT(marks.back(), endWidth - 40) << "the last mark is not at the bar's end; screenshot " << kept;
 }

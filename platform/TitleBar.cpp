@@ -1,0 +1,174 @@
+// The program's own title bar: caption, minimise and close, and a drag that
+// moves the window.
+#include "TitleBar.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr int ButtonWidth = 34;
+constexpr int ButtonHeight = 24;
+constexpr int ButtonGap = 2;
+constexpr int EdgeGap = 4;
+constexpr int CaptionGap = 10;
+
+// A caption-bar button: a flat glyph that gets a shaded square under the
+// pointer and a darker one while pressed; the close button turns red.
+class BarButton : public QAbstractButton {
+public:
+    enum class Glyph { Minimise, Close };
+
+    BarButton(Glyph glyph, QWidget* parent) : QAbstractButton(parent), glyph_(glyph)
+    {
+        setAttribute(Qt::WA_Hover);
+        // The window system's buttons never take the keyboard from the
+        // window's own controls; the program's menus close its windows by key.
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(ButtonWidth, ButtonHeight);
+        setAccessibleName(glyph == Glyph::Close ? QStringLiteral("Schließen") : QStringLiteral("Minimieren"));
+        setToolTip(accessibleName());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool close = glyph_ == Glyph::Close;
+        const bool pressed = isDown();
+        const bool hovered = underMouse();
+        QColor ink = window()->isActiveWindow() ? QColor(40, 40, 40) : QColor(130, 130, 130);
+        if (pressed || hovered) {
+            QColor face = close ? (pressed ? QColor(168, 38, 29) : QColor(217, 53, 42))
+                                : (pressed ? QColor(0, 0, 0, 70) : QColor(0, 0, 0, 30));
+            p.setPen(Qt::NoPen);
+            p.setBrush(face);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            if (close)
+                ink = Qt::white;
+        }
+        QPen pen(ink, 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QPointF c = QRectF(rect()).center();
+        constexpr double half = 5.0;
+        if (close) {
+            p.drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
+            p.drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
+        } else {
+            p.drawLine(c + QPointF(-half, half - 0.5), c + QPointF(half, half - 0.5));
+        }
+    }
+
+private:
+    Glyph glyph_;
+};
+
+}  // namespace
+
+TitleBar::TitleBar(QWidget* window, bool canMinimise) : QWidget(window)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    window->installEventFilter(this);
+    if (canMinimise) {
+        minimise_ = new BarButton(BarButton::Glyph::Minimise, this);
+        connect(minimise_, &QAbstractButton::clicked, this, [this] {
+            if (QWindow* w = this->window()->windowHandle())
+                w->showMinimized();
+        });
+    }
+    close_ = new BarButton(BarButton::Glyph::Close, this);
+    // Exactly what a close from the window system does: the window is asked
+    // to close, and its close event decides what that means.
+    connect(close_, &QAbstractButton::clicked, this, [this] { this->window()->close(); });
+}
+
+void TitleBar::placeButtons()
+{
+    const int y = (height() - ButtonHeight) / 2;
+    int x = width() - EdgeGap - ButtonWidth;
+    close_->move(x, y);
+    if (minimise_)
+        minimise_->move(x - ButtonGap - ButtonWidth, y);
+}
+
+QRect TitleBar::captionRect() const
+{
+    const int buttons = (minimise_ ? 2 : 1) * (ButtonWidth + ButtonGap) + EdgeGap;
+    // Centred over the whole bar where the caption fits beside the buttons,
+    // else as far right as it can go without reaching them.
+    return QRect(CaptionGap, 0, width() - CaptionGap - buttons - CaptionGap, height());
+}
+
+void TitleBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void TitleBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const bool active = window()->isActiveWindow();
+    if (active) {
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(236, 236, 236));
+        g.setColorAt(1, QColor(214, 214, 214));
+        p.fillRect(rect(), g);
+    } else {
+        p.fillRect(rect(), QColor(240, 240, 240));
+    }
+    p.setPen(QColor(176, 176, 176));
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    const QFontMetrics metrics(f);
+    const QRect room = captionRect();
+    const QString caption = metrics.elidedText(window()->windowTitle(), Qt::ElideRight, room.width());
+    const int textWidth = metrics.horizontalAdvance(caption);
+    int left = (width() - textWidth) / 2;
+    left = std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - textWidth));
+    p.setPen(active ? QColor(32, 32, 32) : QColor(128, 128, 128));
+    p.drawText(QRect(left, 0, textWidth, height() - 1), Qt::AlignVCenter | Qt::AlignLeft, caption);
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event)
+{
+    // A drag on the bar moves the window, as the window system's own bar
+    // would: the compositor takes the pointer until the button is let go.
+    if (event->button() == Qt::LeftButton) {
+        if (QWindow* w = window()->windowHandle(); w && w->startSystemMove()) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TitleBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::FontChange)
+        update();
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The caption is the window's title, also after the program changes it.
+    if (watched == window() && event->type() == QEvent::WindowTitleChange)
+        update();
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,266 @@
+// The title bar the program draws itself, used as a player uses it: under
+// weston, which decorates no window, nested in sway so that a virtual mouse
+// and keyboard reach it. Judged by the program's exit, by sway's pictures of
+// weston's output and by where the windows show in them.
+#include "Looks.h"
+#include "Processes.h"
+#include "Sway.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int StartClientWidth = 388;
+constexpr int StartClientHeight = 243;
+constexpr int HelpClientWidth = 649;
+
+// The lines of light grey (176) that end the program's title bars at the
+// bottom, each the window's width. Weston keeps drawing its pointer where
+// the pointer left its window, which may lie on a line: a line may be
+// broken by up to 20 pixels of something else.
+std::vector<QRect> BarLines(const QImage& shot, int width)
+{
+    constexpr int hidden = 20;
+    std::vector<QRect> lines;
+    auto barGrey = [](QRgb p) {
+        return std::abs(qRed(p) - 176) <= 3 && std::abs(qGreen(p) - 176) <= 3 && std::abs(qBlue(p) - 176) <= 3;
+    };
+    for (int y = 0; y < shot.height(); ++y) {
+        int from = -1, last = -1, grey = 0;
+        for (int x = 0; x <= shot.width(); ++x) {
+            const bool g = x < shot.width() && barGrey(shot.pixel(x, y));
+            if (g && from >= 0 && x - last - 1 <= hidden) {
+                last = x;
+                ++grey;
+                continue;
+            }
+            if (from >= 0 && (g || x - last - 1 > hidden || x == shot.width())) {
+                if (std::abs(last + 1 - from - width) <= 1 && grey >= width - hidden)
+                    lines.emplace_back(from, y, last + 1 - from, 1);
+                from = -1;
+            }
+            if (g) {
+                from = last = x;
+                grey = 1;
+            }
+        }
+    }
+    return lines;
+}
+
+class OwnTitleBarOnWeston : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sway_ = std::make_unique<Sway>("1280x1024");
+        sway_->NestWeston(1100, 900);
+        sway_->StartProgram();
+        piece_ = Looks(DataSource()).StartBackground().copy(0, 0, 60, StartClientHeight);
+    }
+
+    Sway& S() { return *sway_; }
+
+    // Pictures until `seen` holds for one, or the time is up; the last one.
+    QImage ShotWhen(const std::function<bool(const QImage&)>& seen, std::chrono::seconds bound = 15s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        QImage shot;
+        do {
+            shot = S().Shot();
+            if (seen(shot))
+                break;
+            std::this_thread::sleep_for(150ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return shot;
+    }
+
+    // The start window as shown: its client area's corner, its bar's bottom
+    // line, and the centres of the dark marks at the bar's right end (its
+    // buttons), left to right.
+    struct StartWindow {
+        QPoint client;
+        QRect line;
+        std::vector<QPoint> buttons;
+    };
+    std::optional<StartWindow> FindStartWindow(const QImage& shot)
+    {
+        const std::optional<QPoint> client = FindPicture(shot, piece_);
+        if (!client)
+            return std::nullopt;
+        for (const QRect& line : BarLines(shot, StartClientWidth)) {
+            if (line.x() != client->x() || line.y() >= client->y() || line.y() < client->y() - 60)
+                continue;
+            StartWindow w{*client, line, {}};
+            constexpr int endWidth = 110;
+            const QImage end = shot.copy(line.x() + StartClientWidth - endWidth, line.y() - 26, endWidth, 24);
+            for (int x : MenuTitleCentres(end, 0, 30))
+                w.buttons.emplace_back(line.x() + StartClientWidth - endWidth + x, line.y() - 15);
+            return w;
+        }
+        return std::nullopt;
+    }
+
+    StartWindow ShownStartWindow()
+    {
+        std::optional<StartWindow> w;
+        const QImage shot = ShotWhen([&](const QImage& s) { return (w = FindStartWindow(s)).has_value(); });
+        if (!w)
+            throw std::runtime_error("no start window with the program's title bar in " + Keep("no-start-window"));
+        return *w;
+    }
+
+    std::string Keep(const std::string& name)
+    {
+        const std::string path = S().Keep("own-title-bar-" + name);
+        std::cout << "screenshot: " << path << std::endl;
+        return path;
+    }
+
+    // A click as a person makes it: the pointer comes to the place, rests
+    // there a moment, and the button goes down and up.
+    void ClickAt(QPoint at)
+    {
+        S().Move(at);
+        std::this_thread::sleep_for(200ms);
+        S().Click(at);
+    }
+
+    // Opens the help window from the start window's "?" menu, its first
+    // item: the menu's titles are found in the menu line, the opened menu
+    // by what changed below the title.
+    void OpenHelp(const StartWindow& start)
+    {
+        const QImage before = S().Shot();
+        const int menuTop = start.line.y() + 1;
+        const int menuHeight = start.client.y() - menuTop;
+        const QImage menuLine = before.copy(start.client.x(), menuTop, StartClientWidth, menuHeight);
+        const std::vector<int> titles = MenuTitleCentres(menuLine, 5, 40);
+        if (titles.size() != 3)
+            throw std::runtime_error("not three menu titles in the start window's menu line; " + Keep("menu-line"));
+        const int x = start.client.x() + titles.back();
+        ClickAt(QPoint(x, menuTop + menuHeight / 2));
+        int end = start.client.y();
+        ShotWhen([&](const QImage& after) {
+            int quiet = 0;
+            end = start.client.y();
+            for (int y = start.client.y(); y < after.height() && quiet < 3; ++y) {
+                if (std::abs(qGray(after.pixel(x, y)) - qGray(before.pixel(x, y))) > 20) {
+                    quiet = 0;
+                    end = y;
+                } else {
+                    ++quiet;
+                }
+            }
+            return end - start.client.y() > 15;
+        }, 3s);
+        if (end - start.client.y() <= 15)
+            throw std::runtime_error("the \"?\" menu did not open; " + Keep("menu"));
+        // Two items, help first.
+        ClickAt(QPoint(x + 8, start.client.y() + (end - start.client.y()) / 4));
+    }
+
+    // The start window's background left of its logo and buttons.
+    QImage piece_;
+
+private:
+    std::unique_ptr<Sway> sway_;
+};
+
+// Catches a close button on the start window that does nothing, only hides
+// the window (the program would run on without a window), or ends the
+// program with an error.
+TEST_F(OwnTitleBarOnWeston, CloseOnTheStartWindowEndsTheProgramWithCodeZero)
+{
+    const StartWindow start = ShownStartWindow();
+    Keep("start");
+    ASSERT_EQ(start.buttons.size(), 2u) << "minimise and close at the bar's right end";
+    ClickAt(start.buttons.back());
+    const std::optional<int> code = S().WaitForExit(10s);
+    ASSERT_TRUE(code.has_value()) << "the program still runs after the close button; " << Keep("after-close");
+    EXPECT_EQ(*code, 0) << S().ProgramStderr();
+}
+
+// Catches a close button on a side window that ends the program or leaves
+// the window on the screen, and a side window that does not open again
+// after it. The help window opens from the start window's menu.
+TEST_F(OwnTitleBarOnWeston, CloseOnASideWindowHidesItAndItOpensAgain)
+{
+    const StartWindow start = ShownStartWindow();
+    OpenHelp(start);
+    std::vector<QRect> help;
+    QImage shot = ShotWhen([&](const QImage& s) { return !(help = BarLines(s, HelpClientWidth)).empty(); });
+    ASSERT_EQ(help.size(), 1u) << "one help window with the program's title bar; " << Keep("help");
+    Keep("help");
+
+    // Its close button: the last dark mark at its bar's right end.
+    constexpr int endWidth = 110;
+    const QRect line = help.front();
+    const QImage end = shot.copy(line.x() + HelpClientWidth - endWidth, line.y() - 26, endWidth, 24);
+    const std::vector<int> marks = MenuTitleCentres(end, 0, 30);
+    ASSERT_EQ(marks.size(), 2u) << "minimise and close at the help window's bar";
+    ClickAt(QPoint(line.x() + HelpClientWidth - endWidth + marks.back(), line.y() - 15));
+
+    shot = ShotWhen([&](const QImage& s) { return BarLines(s, HelpClientWidth).empty(); }, 5s);
+    EXPECT_TRUE(BarLines(shot, HelpClientWidth).empty()) << "the help window is still shown; " << Keep("help-closed");
+    EXPECT_TRUE(FindStartWindow(shot).has_value()) << "the start window stays; " << Keep("help-closed");
+    EXPECT_TRUE(S().ProgramRunning()) << S().ProgramStderr();
+
+    OpenHelp(start);
+    shot = ShotWhen([&](const QImage& s) { return !BarLines(s, HelpClientWidth).empty(); });
+    EXPECT_EQ(BarLines(shot, HelpClientWidth).size(), 1u) << "the help window opens again; " << Keep("help-again");
+    EXPECT_TRUE(S().ProgramRunning());
+}
+
+// Catches a minimise button that does nothing: the compositor takes the
+// window off the screen, and the program goes on.
+TEST_F(OwnTitleBarOnWeston, MinimiseTakesTheStartWindowOffTheScreen)
+{
+    const StartWindow start = ShownStartWindow();
+    ASSERT_EQ(start.buttons.size(), 2u) << "minimise and close at the bar's right end";
+    ClickAt(start.buttons.front());
+    const QImage shot = ShotWhen([&](const QImage& s) { return !FindPicture(s, piece_).has_value(); }, 5s);
+    EXPECT_FALSE(FindPicture(shot, piece_).has_value()) << "the start window is still shown; " << Keep("minimised");
+    EXPECT_TRUE(S().ProgramRunning()) << S().ProgramStderr();
+}
+
+// Catches a bar that cannot move its window: a drag on the caption moves
+// the window with the pointer, and the window stays where it was let go.
+TEST_F(OwnTitleBarOnWeston, DragOnTheBarMovesTheWindow)
+{
+    const StartWindow start = ShownStartWindow();
+    const QPoint grab(start.line.x() + 60, start.line.y() - 15);
+    const QPoint by(150, 100);
+    S().Move(grab);
+    std::this_thread::sleep_for(200ms);
+    S().Press();
+    std::this_thread::sleep_for(100ms);
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+        S().Move(grab + by * tenth / 10);
+        std::this_thread::sleep_for(30ms);
+    }
+    S().Release();
+    // Weston keeps drawing its pointer where it left weston's window: the
+    // pointer may lie on the bar. The client area tells where the window is.
+    std::optional<QPoint> moved;
+    ShotWhen([&](const QImage& s) {
+        moved = FindPicture(s, piece_);
+        return moved == start.client + by;
+    }, 5s);
+    ASSERT_TRUE(moved.has_value()) << "the start window is gone; " << Keep("dragged");
+    EXPECT_EQ(*moved, start.client + by) << "from " << start.client.x() << "," << start.client.y() << " to "
+                                         << moved->x() << "," << moved->y() << "; " << Keep("dragged");
+    EXPECT_TRUE(S().ProgramRunning());
+}
+
+}  // namespace

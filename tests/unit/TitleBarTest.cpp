@@ -1,0 +1,272 @@
+// The title bar the program draws itself where Qt would draw its frame on
+// Wayland, forced on here: its buttons (minimise and close, no maximise),
+// what its close does in each window, where it lies above the menu line and
+// client area, its caption, its looks under a press and its names for a
+// screen reader.
+#include "support/Program.h"
+
+#include "platform/Form.h"
+#include "platform/Menu.h"
+#include "platform/TitleBar.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenuBar>
+#include <QTest>
+#include <QWidget>
+
+#include <vector>
+
+namespace {
+
+void Choose(platform::MenuItem& item) { item.Action()->trigger(); }
+
+std::vector<platform::Form*> AllWindows() { return {Begin, Game, Info, Highscore, Help}; }
+
+class OwnTitleBar : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        platform::Form::SetTitleBars(platform::TitleBars::Own);
+    }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        platform::Form::SetTitleBars(platform::TitleBars::Automatic);
+    }
+
+    // Every window of the program shown once, the start window last so that
+    // the side windows are open from it.
+    void ShowAllWindows()
+    {
+        StartGame(true);
+        Choose(Game->high);
+        Choose(Game->help);
+        Choose(Game->about);
+        Begin->Show();
+    }
+
+    static void ClickClose(platform::Form* form)
+    {
+        ASSERT_NE(form->OwnTitleBar(), nullptr) << form->Caption();
+        QTest::mouseClick(form->OwnTitleBar()->CloseButton(), Qt::LeftButton);
+    }
+};
+
+// Catches a maximise button (the windows have a fixed size), a missing
+// minimise or close button, and a window that still asks the window system
+// for a frame of its own beside the program's bar.
+TEST_F(OwnTitleBar, EveryWindowHasMinimiseAndCloseOnlyAndNoFrameOfTheWindowSystem)
+{
+    ShowAllWindows();
+    for (platform::Form* f : AllWindows()) {
+        SCOPED_TRACE(f->Caption());
+        ASSERT_TRUE(f->Visible());
+        platform::TitleBar* bar = f->OwnTitleBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
+        EXPECT_EQ(buttons.size(), 2);
+        ASSERT_NE(bar->MinimiseButton(), nullptr);
+        ASSERT_NE(bar->CloseButton(), nullptr);
+        EXPECT_TRUE(buttons.contains(bar->MinimiseButton()));
+        EXPECT_TRUE(buttons.contains(bar->CloseButton()));
+        EXPECT_TRUE(f->Window()->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_FALSE(f->Window()->windowFlags() & Qt::WindowMaximizeButtonHint);
+        // Close at the bar's right end, minimise left of it, both inside.
+        const QRect close = bar->CloseButton()->geometry();
+        const QRect minimise = bar->MinimiseButton()->geometry();
+        EXPECT_TRUE(bar->rect().contains(close));
+        EXPECT_TRUE(bar->rect().contains(minimise));
+        EXPECT_GT(close.right(), bar->width() - 12);
+        EXPECT_LT(minimise.right(), close.left());
+    }
+}
+
+// Catches a bar that takes its height from the client area or lies over the
+// menu line: the client area keeps its designed size and lies below the
+// menu line, which lies below the bar; the window grows by the bar.
+TEST_F(OwnTitleBar, LiesAboveTheMenuLineAndTheClientAreaKeepsItsSize)
+{
+    ShowAllWindows();
+    for (platform::Form* f : AllWindows()) {
+        SCOPED_TRACE(f->Caption());
+        const platform::TitleBar* bar = f->OwnTitleBar();
+        ASSERT_NE(bar, nullptr);
+        QWidget* client = f->Client();
+        EXPECT_EQ(bar->geometry(), QRect(0, 0, f->ClientWidth(), platform::TitleBar::BarHeight));
+        EXPECT_EQ(client->size(), QSize(f->ClientWidth(), f->ClientHeight()));
+        int below = platform::TitleBar::BarHeight;
+        if (QMenuBar* menu = f->Window()->findChild<QMenuBar*>()) {
+            EXPECT_EQ(menu->y(), below);
+            below += menu->height();
+        }
+        EXPECT_EQ(client->y(), below);
+        EXPECT_EQ(f->Window()->size(), QSize(f->ClientWidth(), below + f->ClientHeight()));
+    }
+    // The game window grows with its tray while it is open: the bar follows
+    // its width and the client area its designed size.
+    const int before = Game->ClientHeight();
+    Game->SetClientSize(Game->ClientWidth(), before + 40);
+    EXPECT_EQ(Game->Client()->height(), before + 40);
+    EXPECT_EQ(Game->OwnTitleBar()->width(), Game->ClientWidth());
+    EXPECT_EQ(Game->Client()->y() + Game->Client()->height(), Game->Window()->height());
+}
+
+// Catches a close button that does something other than closing through
+// the window system: a side window only hides and opens again as it was,
+// the program goes on.
+TEST_F(OwnTitleBar, CloseButtonOfASideWindowOnlyHidesIt)
+{
+    ShowAllWindows();
+    for (platform::Form* f : {static_cast<platform::Form*>(Help), static_cast<platform::Form*>(Info),
+                              static_cast<platform::Form*>(Highscore)}) {
+        SCOPED_TRACE(f->Caption());
+        ASSERT_TRUE(f->Visible());
+        QWidget* const native = f->Window();
+        ClickClose(f);
+        EXPECT_FALSE(f->Visible());
+        EXPECT_FALSE(app->Terminated());
+        f->Show();
+        EXPECT_TRUE(f->Visible());
+        EXPECT_EQ(f->Window(), native);
+    }
+    EXPECT_TRUE(Begin->Visible());
+    EXPECT_TRUE(Game->Visible());
+    EXPECT_TRUE(errors.empty());
+}
+
+// Catches a close button of the start window that only hides it and leaves
+// the program running without a way back.
+TEST_F(OwnTitleBar, CloseButtonOfTheStartWindowEndsTheProgram)
+{
+    ShowAllWindows();
+    ClickClose(Begin);
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_FALSE(Begin->Visible());
+}
+
+// Catches a close button of the game window that bypasses the game window's
+// own rule: with the start window gone, closing the game ends the program
+// and hides every window, as the window system's close does.
+TEST_F(OwnTitleBar, CloseButtonOfTheGameWindowEndsTheProgramAsTheWindowSystemsClose)
+{
+    StartGame(true);
+    Choose(Game->help);
+    ASSERT_FALSE(Begin->Visible());
+    ClickClose(Game);
+    EXPECT_TRUE(app->Terminated());
+    for (platform::Form* f : AllWindows())
+        EXPECT_FALSE(f->Visible()) << f->Caption();
+}
+
+// Catches a bar without its caption, a caption not following the window's
+// title, and a long caption drawn into the buttons.
+TEST_F(OwnTitleBar, ShowsTheWindowsTitleAndKeepsALongOneClearOfTheButtons)
+{
+    ASSERT_TRUE(CreateWindows());
+    Begin->Show();
+    platform::TitleBar* bar = Begin->OwnTitleBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* window = Begin->Window();
+    const QString title = window->windowTitle();
+    EXPECT_EQ(title, QString::fromStdString(Begin->Caption()));
+    const QRect buttons = bar->MinimiseButton()->geometry().united(bar->CloseButton()->geometry());
+    const QRect caption(0, 0, buttons.left(), bar->height());
+
+    const QImage withTitle = bar->grab().toImage();
+    window->setWindowTitle(QString());
+    const QImage withoutTitle = bar->grab().toImage();
+    window->setWindowTitle(QString(200, QLatin1Char('W')));
+    const QImage longTitle = bar->grab().toImage();
+    window->setWindowTitle(title);
+    const QImage again = bar->grab().toImage();
+
+    const double ratio = withTitle.width() / double(bar->width());
+    auto region = [ratio](const QImage& image, const QRect& r) {
+        return image.copy(QRect(r.topLeft() * ratio, r.size() * ratio));
+    };
+    EXPECT_GT(MeanDifference(region(withTitle, caption), region(withoutTitle, caption)), 1.0)
+        << "the caption shows the title";
+    EXPECT_EQ(region(longTitle, buttons), region(withoutTitle, buttons)) << "a long title stays clear of the buttons";
+    EXPECT_GT(MeanDifference(region(longTitle, caption), region(withTitle, caption)), 1.0);
+    EXPECT_EQ(again, withTitle) << "the caption follows the title back";
+}
+
+// Catches buttons that give no feedback: pressed, a button looks different
+// from its rest, and back at rest once let go.
+TEST_F(OwnTitleBar, ButtonsLookPressedWhilePressed)
+{
+    ASSERT_TRUE(CreateWindows());
+    Help->Show();
+    platform::TitleBar* bar = Help->OwnTitleBar();
+    ASSERT_NE(bar, nullptr);
+    for (QAbstractButton* button : {bar->MinimiseButton(), bar->CloseButton()}) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        const QImage rest = button->grab().toImage();
+        button->setDown(true);
+        const QImage pressed = button->grab().toImage();
+        button->setDown(false);
+        EXPECT_GT(MeanDifference(rest, pressed), 2.0);
+        EXPECT_EQ(button->grab().toImage(), rest);
+    }
+    EXPECT_TRUE(Help->Visible()) << "nothing was clicked";
+}
+
+// Catches bar buttons a screen reader cannot name or take for buttons, and
+// buttons that take the keyboard from the window's own controls.
+TEST_F(OwnTitleBar, ButtonsAreNamedButtonsForAScreenReaderAndTakeNoFocus)
+{
+    ASSERT_TRUE(CreateWindows());
+    Begin->Show();
+    platform::TitleBar* bar = Begin->OwnTitleBar();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        QAbstractButton* button;
+        const char* name;
+    } cases[] = {{bar->MinimiseButton(), "Minimieren"}, {bar->CloseButton(), "Schließen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(reading, nullptr);
+        EXPECT_EQ(reading->role(), QAccessible::Button);
+        EXPECT_EQ(reading->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(c.button->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+// Catches the program's bar where the window system draws the frame (X, and
+// Wayland compositors that decorate; the offscreen platform decides as they
+// do): without a bar every window keeps its flags (a caption, no buttons)
+// and its client area right below the menu line, or at the window's top.
+class SystemTitleBar : public ProgramTest {};
+
+TEST_F(SystemTitleBar, WindowsKeepTheWindowSystemsFrameAndTheirLayout)
+{
+    StartGame(true);
+    Choose(Game->high);
+    Choose(Game->help);
+    Choose(Game->about);
+    Begin->Show();
+    for (platform::Form* f : AllWindows()) {
+        SCOPED_TRACE(f->Caption());
+        ASSERT_TRUE(f->Visible());
+        EXPECT_EQ(f->OwnTitleBar(), nullptr);
+        for (QWidget* child : f->Window()->findChildren<QWidget*>())
+            EXPECT_EQ(dynamic_cast<platform::TitleBar*>(child), nullptr);
+        EXPECT_EQ(f->Window()->windowFlags(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        int below = 0;
+        if (QMenuBar* menu = f->Window()->findChild<QMenuBar*>()) {
+            EXPECT_EQ(menu->y(), 0);
+            below = menu->height();
+        }
+        EXPECT_EQ(f->Client()->geometry(), QRect(0, below, f->ClientWidth(), f->ClientHeight()));
+        EXPECT_EQ(f->Window()->size(), QSize(f->ClientWidth(), below + f->ClientHeight()));
+    }
+}
+
+}  // namespace
