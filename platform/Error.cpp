@@ -3,6 +3,8 @@
 
 #include "Accessibility.h"
 #include "Application.h"
+#include "Form.h"
+#include "TitleBar.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -49,6 +51,11 @@ void showErrorBox(const std::string& message)
     const QString caption = QString::fromStdString(ApplicationTitle());
     QMessageBox box(QMessageBox::Critical, caption, QString::fromStdString(ErrorBoxText(message)),
                     QMessageBox::Ok);
+    // Where the program draws the windows' title bars, it draws the box's
+    // too: Qt's would offer to maximise a box of fixed size. Its close
+    // button confirms the box, as the window system's close would.
+    if (Form::DrawsOwnTitleBars())
+        TitleBar::AddTo(&box);
     box.exec();
 }
 

@@ -186,6 +186,7 @@ QWidget* Form::Client() const { return client_; }
 QWidget* Form::Window() const { return window_; }
 
 void Form::SetTitleBars(TitleBars who) { titleBars = who; }
+bool Form::DrawsOwnTitleBars() { return titleBars == TitleBars::Own; }
 
 void Form::useOwnTitleBar()
 {

@@ -94,6 +94,9 @@ public:
     // Who draws the title bars of forms shown from now on; Automatic unless
     // set. A form keeps the bar it was first shown with.
     static void SetTitleBars(TitleBars who);
+    // Whether the program draws the title bars, as decided by the first
+    // form shown (or as set); false before that.
+    static bool DrawsOwnTitleBars();
 
 private:
     friend class FormWindow;

@@ -3,7 +3,9 @@
 #include "TitleBar.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QEvent>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,6 +94,19 @@ TitleBar::TitleBar(QWidget* window, bool canMinimise) : QWidget(window)
     connect(close_, &QAbstractButton::clicked, this, [this] { this->window()->close(); });
 }
 
+TitleBar* TitleBar::AddTo(QDialog* dialog)
+{
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
+    auto* bar = new TitleBar(dialog, false);
+    if (QLayout* layout = dialog->layout()) {
+        QMargins margins = layout->contentsMargins();
+        margins.setTop(margins.top() + BarHeight);
+        layout->setContentsMargins(margins);
+    }
+    bar->setGeometry(0, 0, dialog->width(), BarHeight);
+    return bar;
+}
+
 void TitleBar::placeButtons()
 {
     const int y = (height() - ButtonHeight) / 2;
@@ -165,9 +180,12 @@ void TitleBar::changeEvent(QEvent* event)
 
 bool TitleBar::eventFilter(QObject* watched, QEvent* event)
 {
-    // The caption is the window's title, also after the program changes it.
+    // The caption is the window's title, also after the program changes it;
+    // the bar spans the window, also a dialog that sizes itself.
     if (watched == window() && event->type() == QEvent::WindowTitleChange)
         update();
+    if (watched == window() && event->type() == QEvent::Resize)
+        setGeometry(0, 0, window()->width(), BarHeight);
     return false;
 }
 

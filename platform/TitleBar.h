@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QDialog;
 
 namespace platform {
 
@@ -18,6 +19,10 @@ public:
     static constexpr int BarHeight = 30;
 
     TitleBar(QWidget* window, bool canMinimise);
+
+    // Puts a bar with a close button only on a dialog that Qt lays out (the
+    // error box): the dialog frameless, its layout moved down by the bar.
+    static TitleBar* AddTo(QDialog* dialog);
 
     // The buttons, for the accessibility layer and for tests; the minimise
     // button is null where the window cannot be minimised.

@@ -163,6 +163,7 @@ TEST(WaylandTest, StartWindowTitleBarEndsInMinimiseAndCloseOnly)
     EXPECT_EQ(marks.size(), 2u) << "dark marks at the title bar's right end, at x =" << at << " of its last "
                                 << endWidth << " px; screenshot " << kept;
     // The close button ends the bar, as on every desktop.
-    if (!marks.empty())
+    if (!marks.empty()) {
         EXPECT_GT(marks.back(), endWidth - 40) << "the last mark is not at the bar's end; screenshot " << kept;
+    }
 }

@@ -5,6 +5,7 @@
 // screen reader.
 #include "support/Program.h"
 
+#include "platform/Error.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
 #include "platform/TitleBar.h"
@@ -14,15 +15,56 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace {
 
 void Choose(platform::MenuItem& item) { item.Action()->trigger(); }
+
+// The program's bar on `window`, if any. The bar has no meta-object of its
+// own, so Qt's findChild cannot tell it from other widgets.
+platform::TitleBar* BarOf(QWidget* window)
+{
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* bar = dynamic_cast<platform::TitleBar*>(child))
+            return bar;
+    return nullptr;
+}
+
+// Raises a failure in a handler of the running program with the real error
+// box in place, and runs `look` on the box once it is open, from inside its
+// own event loop. `look` must close the box. False when no box opened.
+bool RaiseErrorBox(const std::function<void(QMessageBox*)>& look)
+{
+    platform::SetErrorReporter({});
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && !seen) {
+                seen = true;
+                look(box);
+                // A box that `look` left open is closed, so the test ends.
+                QTimer::singleShot(200, box, [box] {
+                    if (box->isVisible())
+                        box->done(0);
+                });
+            }
+        }
+    });
+    poll.start(10);
+    platform::RunHandler([] { throw platform::Error("Datei fehlt."); });
+    return seen;
+}
 
 std::vector<platform::Form*> AllWindows() { return {Begin, Game, Info, Highscore, Help}; }
 
@@ -239,6 +281,40 @@ TEST_F(OwnTitleBar, ButtonsAreNamedButtonsForAScreenReaderAndTakeNoFocus)
     }
 }
 
+// Catches an error box that keeps Qt's frame (with its maximise button)
+// where the program draws the windows' bars, a box bar that offers to
+// minimise a modal box, a bar over the box's text, and a close button that
+// does not confirm the box.
+TEST_F(OwnTitleBar, TheErrorBoxHasABarWithCloseOnlyThatConfirmsIt)
+{
+    ASSERT_TRUE(CreateWindows());
+    Begin->Show();
+    bool barred = false, closed = false;
+    const bool opened = RaiseErrorBox([&](QMessageBox* box) {
+        EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+        platform::TitleBar* bar = BarOf(box);
+        ASSERT_NE(bar, nullptr) << "the error box has no bar of the program's";
+        barred = true;
+        EXPECT_EQ(bar->MinimiseButton(), nullptr);
+        ASSERT_NE(bar->CloseButton(), nullptr);
+        EXPECT_EQ(bar->findChildren<QAbstractButton*>().size(), 1);
+        EXPECT_EQ(bar->geometry(), QRect(0, 0, box->width(), platform::TitleBar::BarHeight));
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Datei fehlt.")) {
+                EXPECT_GE(label->mapTo(box, QPoint(0, 0)).y(), platform::TitleBar::BarHeight)
+                    << "the bar lies over the box's text";
+            }
+        }
+        QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+        closed = !box->isVisible();
+    });
+    ASSERT_TRUE(opened) << "no error box opened";
+    EXPECT_TRUE(barred);
+    EXPECT_TRUE(closed) << "the bar's close button left the box open";
+    EXPECT_FALSE(app->Terminated()) << "confirming the box ended the program";
+    EXPECT_TRUE(Begin->Visible());
+}
+
 // Catches the program's bar where the window system draws the frame (X, and
 // Wayland compositors that decorate; the offscreen platform decides as they
 // do): without a bar every window keeps its flags (a caption, no buttons)
@@ -267,6 +343,13 @@ TEST_F(SystemTitleBar, WindowsKeepTheWindowSystemsFrameAndTheirLayout)
         EXPECT_EQ(f->Client()->geometry(), QRect(0, below, f->ClientWidth(), f->ClientHeight()));
         EXPECT_EQ(f->Window()->size(), QSize(f->ClientWidth(), below + f->ClientHeight()));
     }
+    // The error box keeps the window system's frame too.
+    const bool opened = RaiseErrorBox([](QMessageBox* box) {
+        EXPECT_EQ(BarOf(box), nullptr);
+        EXPECT_FALSE(box->windowFlags() & Qt::FramelessWindowHint);
+        box->done(0);
+    });
+    EXPECT_TRUE(opened) << "no error box opened";
 }
 
 }  // namespace
