@@ -174,15 +174,17 @@ void TitleBar::mousePressEvent(QMouseEvent* event)
 void TitleBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange)
         update();
 }
 
 bool TitleBar::eventFilter(QObject* watched, QEvent* event)
 {
-    // The caption is the window's title, also after the program changes it;
-    // the bar spans the window, also a dialog that sizes itself.
-    if (watched == window() && event->type() == QEvent::WindowTitleChange)
+    // The caption is the window's title, also after the program changes it,
+    // drawn dark while the window has the keyboard and light when another
+    // has it (Qt tells only the window itself that it changed); the bar spans
+    // the window, also a dialog that sizes itself.
+    if (watched == window() && (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ActivationChange))
         update();
     if (watched == window() && event->type() == QEvent::Resize)
         setGeometry(0, 0, window()->width(), BarHeight);

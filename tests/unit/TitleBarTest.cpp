@@ -259,6 +259,46 @@ TEST_F(OwnTitleBar, ButtonsLookPressedWhilePressed)
     EXPECT_TRUE(Help->Visible()) << "nothing was clicked";
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Catches a bar that keeps the look it was first drawn with: when another
+// window takes the keyboard, or its own window takes it back, the bar is
+// drawn again, in the other look.
+TEST_F(OwnTitleBar, IsDrawnAgainWhenItsWindowGainsOrLosesTheKeyboard)
+{
+    ASSERT_TRUE(CreateWindows());
+    Begin->Show();
+    Help->Show();
+    platform::TitleBar* bar = Begin->OwnTitleBar();
+    ASSERT_NE(bar, nullptr);
+    QApplication::setActiveWindow(Help->Window());
+    QTest::qWait(50);
+    // Each step moves the keyboard into or out of the start window.
+    for (QWidget* active : {Begin->Window(), Help->Window(), Begin->Window()}) {
+        SCOPED_TRACE(active->windowTitle().toStdString());
+        const QImage before = bar->grab().toImage();
+        PaintCounter counter(bar);
+        QApplication::setActiveWindow(active);
+        ASSERT_EQ(QApplication::activeWindow(), active);
+        QTest::qWait(50);
+        EXPECT_GT(counter.paints, 0) << "the bar was not drawn again";
+        EXPECT_GT(MeanDifference(before, bar->grab().toImage()), 0.5) << "the bar looks as it did";
+    }
+}
+
 // Catches bar buttons a screen reader cannot name or take for buttons, and
 // buttons that take the keyboard from the window's own controls.
 TEST_F(OwnTitleBar, ButtonsAreNamedButtonsForAScreenReaderAndTakeNoFocus)
