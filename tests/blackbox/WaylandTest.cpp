@@ -21,6 +21,16 @@ namespace {
 constexpr int StartClientWidth = 388;
 constexpr int StartClientHeight = 243;
 
+// How the program is started on `weston`: Qt's Wayland platform on its socket.
+GameProcess::Options OnWeston(const Compositor& weston)
+{
+    GameProcess::Options o;
+    o.platform = "wayland";
+    o.waylandDisplay = weston.Socket();
+    o.waylandRuntime = weston.RuntimeDir();
+    return o;
+}
+
 }  // namespace
 
 // Catches: the program failing to start on Wayland, warnings on stderr from
@@ -29,11 +39,7 @@ constexpr int StartClientHeight = 243;
 TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
 {
     Compositor weston;
-    GameProcess::Options o;
-    o.platform = "wayland";
-    o.waylandDisplay = weston.Socket();
-    o.waylandRuntime = weston.RuntimeDir();
-    GameProcess game("", o);
+    GameProcess game("", OnWeston(weston));
     const Looks looks(DataSource());
     const QImage& background = looks.StartBackground();
     // The background's strip left of the logo and the buttons, which nothing
@@ -110,11 +116,7 @@ TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
 TEST(WaylandTest, StartWindowTitleBarEndsInMinimiseAndCloseOnly)
 {
     Compositor weston;
-    GameProcess::Options o;
-    o.platform = "wayland";
-    o.waylandDisplay = weston.Socket();
-    o.waylandRuntime = weston.RuntimeDir();
-    GameProcess game("", o);
+    GameProcess game("", OnWeston(weston));
     const Looks looks(DataSource());
     const QImage piece = looks.StartBackground().copy(0, 0, 60, StartClientHeight);
 

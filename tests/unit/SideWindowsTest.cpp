@@ -1,6 +1,7 @@
 // The help, info and high-score windows: the help text and how it lies under
 // its headings, labels that fit their windows, opening and closing the side
 // windows from both menus, and what a hidden window keeps.
+#include "support/EventCounter.h"
 #include "support/Program.h"
 
 #include <QEvent>
@@ -217,20 +218,6 @@ TEST_F(ProgramTest, InfoLabelsFitTheWindow)
     EXPECT_LE(Info->lbl_Credit2.Top() + Info->lbl_Credit2.Height(), Info->BtBtn_End.Top() + 2);
 }
 
-// Counts the window system's show and hide events of a window.
-class ShowHideCounter : public QObject {
-public:
-    explicit ShowHideCounter(QWidget* w) { w->installEventFilter(this); }
-    int events = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show || e->type() == QEvent::Hide || e->type() == QEvent::Move)
-            ++events;
-        return false;
-    }
-};
 
 struct Opener {
     const char* name;
@@ -278,7 +265,8 @@ TEST_P(SideWindowTest, OpensFromTheMenuClosesWithItsButtonAndReopensUnchanged)
     EXPECT_EQ(native->pos(), QPoint(left, top));
 
     {
-        ShowHideCounter counter(native);
+        // The window system's show, hide and move events of the window.
+        EventCounter counter(native, {QEvent::Show, QEvent::Hide, QEvent::Move});
         item.Click();
         EXPECT_TRUE(window->Visible());
         EXPECT_EQ(counter.events, 0) << "opening an open window changes nothing";

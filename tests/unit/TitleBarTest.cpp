@@ -3,6 +3,7 @@
 // what its close does in each window, where it lies above the menu line and
 // client area, its caption, its looks under a press and its names for a
 // screen reader.
+#include "support/EventCounter.h"
 #include "support/Program.h"
 
 #include "platform/Error.h"
@@ -259,21 +260,6 @@ TEST_F(OwnTitleBar, ButtonsLookPressedWhilePressed)
     EXPECT_TRUE(Help->Visible()) << "nothing was clicked";
 }
 
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Catches a bar that keeps the look it was first drawn with: when another
 // window takes the keyboard, or its own window takes it back, the bar is
 // drawn again, in the other look.
@@ -290,11 +276,11 @@ TEST_F(OwnTitleBar, IsDrawnAgainWhenItsWindowGainsOrLosesTheKeyboard)
     for (QWidget* active : {Begin->Window(), Help->Window(), Begin->Window()}) {
         SCOPED_TRACE(active->windowTitle().toStdString());
         const QImage before = bar->grab().toImage();
-        PaintCounter counter(bar);
+        EventCounter paints(bar, {QEvent::Paint});
         QApplication::setActiveWindow(active);
         ASSERT_EQ(QApplication::activeWindow(), active);
         QTest::qWait(50);
-        EXPECT_GT(counter.paints, 0) << "the bar was not drawn again";
+        EXPECT_GT(paints.events, 0) << "the bar was not drawn again";
         EXPECT_GT(MeanDifference(before, bar->grab().toImage()), 0.5) << "the bar looks as it did";
     }
 }
