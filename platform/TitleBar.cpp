@@ -119,8 +119,6 @@ void TitleBar::placeButtons()
 QRect TitleBar::captionRect() const
 {
     const int buttons = (minimise_ ? 2 : 1) * (ButtonWidth + ButtonGap) + EdgeGap;
-    // Centred over the whole bar where the caption fits beside the buttons,
-    // else as far right as it can go without reaching them.
     return QRect(CaptionGap, 0, width() - CaptionGap - buttons - CaptionGap, height());
 }
 
@@ -152,6 +150,8 @@ void TitleBar::paintEvent(QPaintEvent*)
     const QRect room = captionRect();
     const QString caption = metrics.elidedText(window()->windowTitle(), Qt::ElideRight, room.width());
     const int textWidth = metrics.horizontalAdvance(caption);
+    // Centred over the whole bar where the caption fits beside the buttons,
+    // else as far right as it can go without reaching them.
     int left = (width() - textWidth) / 2;
     left = std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - textWidth));
     p.setPen(active ? QColor(32, 32, 32) : QColor(128, 128, 128));

@@ -24,8 +24,8 @@ public:
     // error box): the dialog frameless, its layout moved down by the bar.
     static TitleBar* AddTo(QDialog* dialog);
 
-    // The buttons, for the accessibility layer and for tests; the minimise
-    // button is null where the window cannot be minimised.
+    // The buttons, for tests; the minimise button is null where the window
+    // cannot be minimised.
     QAbstractButton* MinimiseButton() const { return minimise_; }
     QAbstractButton* CloseButton() const { return close_; }
 

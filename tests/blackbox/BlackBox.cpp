@@ -201,18 +201,6 @@ void BlackBoxTest::Fail(const std::string& what)
     throw std::runtime_error(msg.str());
 }
 
-bool BlackBoxTest::Poll(std::chrono::milliseconds bound, const std::function<bool()>& done)
-{
-    const auto deadline = Clock::now() + bound;
-    for (;;) {
-        if (done())
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(15ms);
-    }
-}
-
 void BlackBoxTest::WaitUntilReady(const TopLevel& window, const std::string& what) { waitUntilReady(window, what, true); }
 
 void BlackBoxTest::waitUntilReady(const TopLevel& window, const std::string& what, bool comesForward)

@@ -68,8 +68,6 @@ protected:
     // Ends the test with a message, after saving a screenshot whose path
     // the message names.
     [[noreturn]] void Fail(const std::string& what);
-    // Polls every 15 ms until done() is true or the bound has passed.
-    bool Poll(std::chrono::milliseconds bound, const std::function<bool()>& done);
     // Waits until X shows the window and the program has handled all that
     // its mapping started (a ping it answers comes back): a click sent
     // while the program still handles a fresh mapping can be lost.

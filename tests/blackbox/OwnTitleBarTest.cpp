@@ -74,14 +74,8 @@ protected:
     // Pictures until `seen` holds for one, or the time is up; the last one.
     QImage ShotWhen(const std::function<bool(const QImage&)>& seen, std::chrono::seconds bound = 15s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
         QImage shot;
-        do {
-            shot = S().Shot();
-            if (seen(shot))
-                break;
-            std::this_thread::sleep_for(150ms);
-        } while (std::chrono::steady_clock::now() < deadline);
+        Poll(bound, [&] { return seen(shot = S().Shot()); }, 150ms);
         return shot;
     }
 

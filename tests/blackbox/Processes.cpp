@@ -436,3 +436,15 @@ std::string GameProcess::Stderr() const
     s << in.rdbuf();
     return s.str();
 }
+
+bool Poll(std::chrono::milliseconds bound, const std::function<bool()>& done, std::chrono::milliseconds every)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(every);
+    }
+}

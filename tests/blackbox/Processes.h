@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ void EndGroup(pid_t group, int signal = SIGTERM);
 // whose name begins with one of the prefixes.
 std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string> names,
                                             std::initializer_list<std::string> prefixes = {});
+
+// Asks done() every `every` until it is true (true) or `bound` has passed
+// (false).
+bool Poll(std::chrono::milliseconds bound, const std::function<bool()>& done,
+          std::chrono::milliseconds every = std::chrono::milliseconds(15));
 
 // Xvfb on a display number it picks itself (-displayfd), so that tests can
 // run beside each other and beside other X servers.

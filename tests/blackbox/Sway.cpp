@@ -384,34 +384,27 @@ std::string Sway::Keep(const std::string& name)
     return kept.string();
 }
 
+void Sway::pointerDoes(const std::string& line)
+{
+    if (const std::string answer = pointer(line); answer != "ok")
+        throw std::runtime_error("the virtual pointer says: " + answer);
+}
+
+namespace {
+std::string place(QPoint at) { return std::to_string(at.x()) + " " + std::to_string(at.y()); }
+}  // namespace
+
 void Sway::Click(QPoint at)
 {
-    const std::string answer = pointer("click " + std::to_string(at.x()) + " " + std::to_string(at.y()));
-    if (answer != "ok")
-        throw std::runtime_error("the virtual pointer says: " + answer);
+    pointerDoes("click " + place(at));
     // The pointer out of the way, at the output's lower left corner: the
     // pictures show the cursor.
     pointer("move 0 " + std::to_string(height_ - 1));
 }
 
-void Sway::Move(QPoint at)
-{
-    const std::string answer = pointer("move " + std::to_string(at.x()) + " " + std::to_string(at.y()));
-    if (answer != "ok")
-        throw std::runtime_error("the virtual pointer says: " + answer);
-}
-
-void Sway::Press()
-{
-    if (const std::string answer = pointer("press"); answer != "ok")
-        throw std::runtime_error("the virtual pointer says: " + answer);
-}
-
-void Sway::Release()
-{
-    if (const std::string answer = pointer("release"); answer != "ok")
-        throw std::runtime_error("the virtual pointer says: " + answer);
-}
+void Sway::Move(QPoint at) { pointerDoes("move " + place(at)); }
+void Sway::Press() { pointerDoes("press"); }
+void Sway::Release() { pointerDoes("release"); }
 
 void Sway::Key(const std::string& keys)
 {

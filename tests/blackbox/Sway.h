@@ -81,6 +81,8 @@ private:
                 int* stdinPipe = nullptr, int* stdoutPipe = nullptr);
     std::string run(const std::vector<std::string>& argv);
     std::string pointer(const std::string& line);
+    // Sends a line to the virtual pointer; throws unless it answers "ok".
+    void pointerDoes(const std::string& line);
 
     std::filesystem::path scratch_;
     std::filesystem::path runtime_;

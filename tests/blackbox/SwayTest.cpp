@@ -26,24 +26,14 @@ constexpr int StartClientWidth = 388;
 constexpr int EasyClientWidth = 470, EasyClientHeight = 516;
 constexpr int HardClientWidth = 705, HardClientHeight = 740;
 const std::string GameTitle = "Korvan-Memo";
+// How often a wait looks again: each look asks sway or takes a picture.
+constexpr auto SwayPace = 50ms;
 
 std::string Text(const QRect& r)
 {
     std::ostringstream s;
     s << r.width() << "x" << r.height() << " at " << r.x() << "," << r.y();
     return s.str();
-}
-
-bool Poll(std::chrono::milliseconds bound, const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
 }
 
 // A test's name as part of a file name.
@@ -89,7 +79,7 @@ protected:
                     return true;
                 }
             return false;
-        });
+        }, SwayPace);
         if (!ok)
             Fail("expected " + what + " (\"" + title + "\") to show; windows:" + Describe());
         // Let it draw, and take its place once the compositor has settled
@@ -139,7 +129,7 @@ protected:
             height = y - w.rect.y();
             barGray = bar;
             return bar > 180 && height >= 12 && height <= 40;
-        });
+        }, SwayPace);
         if (!drawn)
             Fail("expected a menu bar at the top of \"" + w.title + "\" " + Text(w.rect) + "; measured "
                  + std::to_string(height) + " px of grey " + std::to_string(barGray));
@@ -161,7 +151,7 @@ protected:
             for (int& c : centres)
                 c += w.rect.x();
             return static_cast<int>(centres.size()) > title;
-        });
+        }, SwayPace);
         if (static_cast<int>(centres.size()) <= title)
             Fail("expected " + std::to_string(title + 1) + " menu titles for " + what + " in the bar " + Text(w.rect)
                  + " of height " + std::to_string(menu) + "; found " + std::to_string(centres.size()));
@@ -184,7 +174,7 @@ protected:
                 if (end - top > 15)
                     popup = QRect(x, top, 1, end - top);
                 return !popup.isEmpty();
-            });
+            }, SwayPace);
         }
         if (popup.isEmpty())
             Fail("expected the menu to open for " + what);
@@ -198,7 +188,7 @@ protected:
         if (!Poll(3s, [&] {
                 const auto now = S().Window(w.title);
                 return now && now->focused;
-            }))
+            }, SwayPace))
             Fail("expected \"" + w.title + "\" to come forward after a click on its title bar;" + Describe());
     }
 
@@ -247,7 +237,7 @@ protected:
                     bad += "\n  cell " + std::to_string(i) + " " + Text(cells[i]) + ": " + seen.Text();
             }
             return bad.empty();
-        });
+        }, SwayPace);
         if (!ok)
             Fail("expected a card back on every cell of " + what + ":" + bad);
     }
@@ -257,7 +247,7 @@ protected:
         Looks::Seen seen;
         for (int attempt = 0; attempt < 2; ++attempt) {
             S().Click(cells[i].center());
-            if (Poll(2s, [&] { return (seen = Look(S().Shot(), cells[i])).kind == Looks::Seen::Face; }))
+            if (Poll(2s, [&] { return (seen = Look(S().Shot(), cells[i])).kind == Looks::Seen::Face; }, SwayPace))
                 break;
         }
         if (seen.kind != Looks::Seen::Face || seen.pair > pairs)
@@ -308,7 +298,7 @@ protected:
                     sa = Look(shot, cells[a]);
                     sb = Look(shot, cells[b]);
                     return sa.kind != Looks::Seen::Face && sb.kind != Looks::Seen::Face;
-                }))
+                }, SwayPace))
                 Fail("expected the two open cards to be judged");
             const bool took = sa.kind == Looks::Seen::Other && sb.kind == Looks::Seen::Other;
             const bool back = sa.kind == Looks::Seen::Back && sb.kind == Looks::Seen::Back;
@@ -382,7 +372,7 @@ TEST_F(SwayTest, PlaysAWholeEasyGameAndBringsABuriedSideWindowForward)
         now = S().Window("Korvan-Memo Info");
         const auto g = S().Window(GameTitle);
         return now && g && now->focused && now->stacking > g->stacking;
-    });
+    }, SwayPace);
     if (!forward)
         Fail("expected the info window to come forward and get the keyboard when its menu item is chosen again;"
              + Describe());
@@ -406,7 +396,7 @@ TEST_F(SwayTest, PlaysAWholeEasyGameAndBringsABuriedSideWindowForward)
     bool closed = false;
     for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
         S().Click(help.rect.topLeft() + QPoint(shown(helpScale, 194 + 122), shown(helpScale, 504 + 17)));
-        closed = Poll(2s, [&] { return !S().Window("Korvan-Memo Hilfe"); });
+        closed = Poll(2s, [&] { return !S().Window("Korvan-Memo Hilfe"); }, SwayPace);
     }
     if (!closed)
         Fail("expected \"Schließen\" to hide the help window;" + Describe());
@@ -437,7 +427,7 @@ TEST_P(SwaySmallOutputTest, EasyThenHardKeepsTheWholeWindowOnTheScreen)
     Poll(10s, [&] {
         hard = S().Window(GameTitle);
         return hard && std::abs(hard->rect.width() - shown(scale_, HardClientWidth)) <= 1 && OnScreen(*hard);
-    });
+    }, SwayPace);
     if (!hard || std::abs(hard->rect.width() - shown(scale_, HardClientWidth)) > 1)
         Fail("expected the hard game window;" + Describe());
     // Drawn where the compositor put it, then judged there.

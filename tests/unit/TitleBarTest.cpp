@@ -49,18 +49,17 @@ bool RaiseErrorBox(const std::function<void(QMessageBox*)>& look)
     bool seen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible() && !seen) {
-                seen = true;
-                look(box);
-                // A box that `look` left open is closed, so the test ends.
-                QTimer::singleShot(200, box, [box] {
-                    if (box->isVisible())
-                        box->done(0);
-                });
-            }
-        }
+        const std::vector<QMessageBox*> boxes = OpenBoxes();
+        if (seen || boxes.empty())
+            return;
+        seen = true;
+        QMessageBox* box = boxes.front();
+        look(box);
+        // A box that `look` left open is closed, so the test ends.
+        QTimer::singleShot(200, box, [box] {
+            if (box->isVisible())
+                box->done(0);
+        });
     });
     poll.start(10);
     platform::RunHandler([] { throw platform::Error("Datei fehlt."); });
