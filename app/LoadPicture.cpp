@@ -2,8 +2,8 @@
 // control's own share of the pixels.
 #include "LoadPicture.h"
 
-#include "platform/JpegImage.h"
-#include "platform/Picture.h"
+#include "platform/pictures/JpegImage.h"
+#include "platform/ui/Picture.h"
 
 void LoadPicture(platform::JpegImage& decoder, const std::string& path, platform::Picture& target,
                  platform::JpegImage::Decoding decoding)

@@ -1,7 +1,7 @@
 // The one way every picture of the program is loaded from the Data folder.
 #pragma once
 
-#include "platform/JpegImage.h"
+#include "platform/pictures/JpegImage.h"
 
 #include <string>
 

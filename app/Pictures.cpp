@@ -2,7 +2,7 @@
 // button words are drawn here.
 #include "Pictures.h"
 
-#include "platform/ScreenFit.h"
+#include "platform/ui/desktop/ScreenFit.h"
 
 #include <QFont>
 #include <QHash>

@@ -3,8 +3,8 @@
 
 #include "Pictures.h"
 #include "game/GameWindow.h"
-#include "platform/Application.h"
-#include "platform/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/core/Error.h"
 #include "side/HelpWindow.h"
 #include "side/HighscoreWindow.h"
 #include "side/InfoWindow.h"

@@ -2,9 +2,9 @@
 // code is 0 however the program ends.
 #include "Startup.h"
 
-#include "platform/Application.h"
-#include "platform/Form.h"
-#include "platform/ScreenFit.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/desktop/ScreenFit.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -8,8 +8,8 @@
 // servers without a sink and on both servers stopped). What the output
 // tells the player goes to stderr.
 //   korvan_clickbench [DATA_FOLDER] [CLICKS]
-#include "platform/MediaPlayer.h"
-#include "platform/SoundOutput.h"
+#include "platform/sound/MediaPlayer.h"
+#include "platform/sound/SoundOutput.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 // handler).
 #include "Harness.h"
 
-#include "platform/JpegImage.h"
+#include "platform/pictures/JpegImage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 
 #include "app/Pictures.h"
 #include "app/Startup.h"
-#include "platform/Clock.h"
-#include "platform/Error.h"
+#include "platform/core/WallClock.h"
+#include "platform/core/Error.h"
 #include "start/BeginWindow.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "GameState.h"
 #include "GameWindow.h"
 
-#include "platform/Text.h"
+#include "platform/core/NumberText.h"
 
 using platform::Reading;
 using platform::Role;

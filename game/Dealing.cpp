@@ -4,9 +4,9 @@
 #include "GameWindow.h"
 
 #include "app/LoadPicture.h"
-#include "platform/Clock.h"
-#include "platform/Memory.h"
-#include "platform/Text.h"
+#include "platform/core/WallClock.h"
+#include "platform/core/FreedMemory.h"
+#include "platform/core/NumberText.h"
 
 namespace {
 const char* const cardBack = "Data\\Pics\\leer.jpg";

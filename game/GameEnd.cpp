@@ -3,8 +3,8 @@
 #include "GameState.h"
 #include "GameWindow.h"
 
-#include "platform/Clock.h"
-#include "platform/Text.h"
+#include "platform/core/WallClock.h"
+#include "platform/core/NumberText.h"
 #include "side/HighscoreWindow.h"
 
 void TGame::CheckGameEnd()

@@ -1,7 +1,7 @@
 // Definitions and start values of the game state.
 #include "GameState.h"
 
-#include "platform/JpegImage.h"
+#include "platform/pictures/JpegImage.h"
 
 const int colX[6] = {10, 127, 244, 361, 478, 595};
 const int rowY[6] = {10, 127, 244, 361, 478, 595};

@@ -4,13 +4,13 @@
 // GameState.h.
 #pragma once
 
-#include "platform/Board.h"
-#include "platform/Form.h"
-#include "platform/Label.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Menu.h"
-#include "platform/Picture.h"
-#include "platform/Timer.h"
+#include "platform/ui/Board.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/sound/MediaPlayer.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/Timer.h"
 
 #include <string>
 

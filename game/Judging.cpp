@@ -4,9 +4,9 @@
 #include "GameWindow.h"
 
 #include "app/LoadPicture.h"
-#include "platform/Clock.h"
-#include "platform/Error.h"
-#include "platform/Text.h"
+#include "platform/core/WallClock.h"
+#include "platform/core/Error.h"
+#include "platform/core/NumberText.h"
 
 // A miss. Every open card is turned back even when the card back can't be
 // read for one of them (that card is left blank rather than showing its

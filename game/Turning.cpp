@@ -4,7 +4,7 @@
 #include "GameWindow.h"
 
 #include "app/LoadPicture.h"
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 
 #include <cstdio>
 

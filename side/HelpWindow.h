@@ -1,10 +1,10 @@
 // The help window: how to play, in four sections under bold headings.
 #pragma once
 
-#include "platform/Form.h"
-#include "platform/Label.h"
-#include "platform/Picture.h"
-#include "platform/PictureButton.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/PictureButton.h"
 
 #include <string>
 

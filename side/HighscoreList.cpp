@@ -4,7 +4,7 @@
 #include "game/GameWindow.h"
 #include "side/HighscoreWindow.h"
 
-#include "platform/Text.h"
+#include "platform/core/NumberText.h"
 
 #include <utility>
 

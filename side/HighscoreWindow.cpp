@@ -3,7 +3,7 @@
 
 #include "app/LoadPicture.h"
 #include "app/Pictures.h"
-#include "platform/JpegImage.h"
+#include "platform/pictures/JpegImage.h"
 
 using platform::Bind;
 

@@ -2,10 +2,10 @@
 // points and level.
 #pragma once
 
-#include "platform/Form.h"
-#include "platform/Label.h"
-#include "platform/Picture.h"
-#include "platform/PictureButton.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/PictureButton.h"
 
 class THighscore : public platform::Form {
 public:

@@ -1,10 +1,10 @@
 // The info window: logo, version and who made the program.
 #pragma once
 
-#include "platform/Form.h"
-#include "platform/Label.h"
-#include "platform/Picture.h"
-#include "platform/PictureButton.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/PictureButton.h"
 
 class TInfo : public platform::Form {
 public:

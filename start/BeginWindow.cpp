@@ -4,7 +4,7 @@
 #include "app/LoadPicture.h"
 #include "app/Pictures.h"
 #include "game/GameWindow.h"
-#include "platform/JpegImage.h"
+#include "platform/pictures/JpegImage.h"
 #include "side/HelpWindow.h"
 #include "side/InfoWindow.h"
 

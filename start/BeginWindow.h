@@ -2,10 +2,10 @@
 // and end buttons and a menu for ending, the level and the side windows.
 #pragma once
 
-#include "platform/Form.h"
-#include "platform/Menu.h"
-#include "platform/Picture.h"
-#include "platform/PictureButton.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/PictureButton.h"
 
 class TBegin : public platform::Form {
 public:

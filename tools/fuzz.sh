@@ -54,12 +54,12 @@ build_one() {
 }
 
 build() {
-  build_one jpeg tests/fuzz/JpegFuzz.cpp platform/JpegImage.cpp platform/JpegHeader.cpp platform/JpegLimits.cpp \
-    platform/JpegRows.cpp platform/Paths.cpp \
-    platform/JpegImage.h platform/JpegDecoder.h platform/Error.h platform/Paths.h
-  build_one wav tests/fuzz/WavFuzz.cpp platform/MediaPlayer.cpp platform/SoundOutput.cpp \
-    platform/SoundLibraries.cpp platform/Paths.cpp \
-    platform/MediaPlayer.h platform/SoundOutput.h platform/SoundLibraries.h platform/Error.h platform/Paths.h
+  build_one jpeg tests/fuzz/JpegFuzz.cpp platform/pictures/JpegImage.cpp platform/pictures/JpegHeader.cpp platform/pictures/JpegLimits.cpp \
+    platform/pictures/JpegRows.cpp platform/core/Paths.cpp \
+    platform/pictures/JpegImage.h platform/pictures/JpegDecoder.h platform/core/Error.h platform/core/Paths.h
+  build_one wav tests/fuzz/WavFuzz.cpp platform/sound/MediaPlayer.cpp platform/sound/SoundOutput.cpp \
+    platform/sound/SoundLibraries.cpp platform/core/Paths.cpp \
+    platform/sound/MediaPlayer.h platform/sound/SoundOutput.h platform/sound/SoundLibraries.h platform/core/Error.h platform/core/Paths.h
 }
 
 run_one() {

@@ -1,7 +1,7 @@
 // Fuzz target for the picture loader: any bytes either decode into a picture
 // within the size limits or fail with the decoder's "JPEG error #n".
-#include "platform/Error.h"
-#include "platform/JpegImage.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/JpegImage.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 // Fuzz target for the sound loader: any bytes either decode into a sound
 // the output can take or fail with an error that carries a text.
-#include "platform/Error.h"
-#include "platform/MediaPlayer.h"
+#include "platform/core/Error.h"
+#include "platform/sound/MediaPlayer.h"
 
 #include <cstddef>
 #include <cstdint>

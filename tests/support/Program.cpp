@@ -2,9 +2,9 @@
 #include "support/Program.h"
 
 #include "app/Startup.h"
-#include "platform/Clock.h"
-#include "platform/Error.h"
-#include "platform/Paths.h"
+#include "platform/core/WallClock.h"
+#include "platform/core/Error.h"
+#include "platform/core/Paths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 
 #include "game/GameState.h"
 #include "game/GameWindow.h"
-#include "platform/Application.h"
-#include "platform/SoundOutput.h"
+#include "platform/ui/Application.h"
+#include "platform/sound/SoundOutput.h"
 #include "side/HelpWindow.h"
 #include "side/HighscoreWindow.h"
 #include "side/InfoWindow.h"

@@ -1,6 +1,6 @@
 // Entry point of the headless tests: the window system on Qt's offscreen
 // platform, then GoogleTest.
-#include "platform/Application.h"
+#include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // beneath the modal error box.
 #include "support/Program.h"
 
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

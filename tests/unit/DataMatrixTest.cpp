@@ -7,7 +7,7 @@
 #include "support/Files.h"
 #include "support/Program.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QImage>
 

@@ -3,8 +3,8 @@
 // leaves behind whatever the game before it left.
 #include "support/Program.h"
 
-#include "platform/Clock.h"
-#include "platform/Error.h"
+#include "platform/core/WallClock.h"
+#include "platform/core/Error.h"
 
 #include <QAction>
 #include <QCursor>

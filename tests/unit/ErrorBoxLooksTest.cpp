@@ -5,7 +5,7 @@
 // modal box that opens.
 #include "support/Program.h"
 
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 
 #include <QAbstractButton>
 #include <QApplication>

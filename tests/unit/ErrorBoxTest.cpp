@@ -5,7 +5,7 @@
 // however deep the boxes' own event loops nest.
 #include "support/Program.h"
 
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 
 #include <QAbstractButton>
 #include <QApplication>

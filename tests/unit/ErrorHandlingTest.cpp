@@ -3,9 +3,9 @@
 // broken data file leaves behind is the data-file table's.
 #include "support/Program.h"
 
-#include "platform/Error.h"
-#include "platform/Form.h"
-#include "platform/Timer.h"
+#include "platform/core/Error.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Timer.h"
 
 #include <QEventLoop>
 #include <QTest>

@@ -2,9 +2,9 @@
 // boxes: every failure gets its own, one at a time, in the order of the
 // failures; only a timer failing the same way again while its box is up is
 // folded into that box, so that a tick that fails every 10 ms raises one box.
-#include "platform/Error.h"
-#include "platform/Form.h"
-#include "platform/Timer.h"
+#include "platform/core/Error.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Timer.h"
 #include "support/Program.h"
 
 #include <gtest/gtest.h>

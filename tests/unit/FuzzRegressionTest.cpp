@@ -4,9 +4,9 @@
 // loader that stops reading the valid variants the seeds stand for.
 #include "support/Files.h"
 
-#include "platform/Error.h"
-#include "platform/JpegImage.h"
-#include "platform/MediaPlayer.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/JpegImage.h"
+#include "platform/sound/MediaPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // nothing in the start and game windows.
 #include "support/Program.h"
 
-#include "platform/Form.h"
-#include "platform/PictureButton.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/PictureButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -22,8 +22,8 @@
 //                                                 which the loader never does
 #include "support/Program.h"
 
-#include "platform/Error.h"
-#include "platform/JpegImage.h"
+#include "platform/core/Error.h"
+#include "platform/pictures/JpegImage.h"
 
 #include <QColor>
 #include <QImage>

@@ -5,11 +5,11 @@
 #include "support/Program.h"
 
 #include "app/LoadPicture.h"
-#include "platform/Error.h"
-#include "platform/Form.h"
-#include "platform/JpegImage.h"
-#include "platform/Paths.h"
-#include "platform/Picture.h"
+#include "platform/core/Error.h"
+#include "platform/ui/Form.h"
+#include "platform/pictures/JpegImage.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/Picture.h"
 
 #include <cstdio>
 #include <jpeglib.h>

@@ -6,10 +6,10 @@
 #include "support/Program.h"
 
 #include "app/LoadPicture.h"
-#include "platform/Error.h"
-#include "platform/Form.h"
-#include "platform/JpegImage.h"
-#include "platform/Picture.h"
+#include "platform/core/Error.h"
+#include "platform/ui/Form.h"
+#include "platform/pictures/JpegImage.h"
+#include "platform/ui/Picture.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -5,7 +5,7 @@
 // measure, and every picture of the Data folder against Qt's own reader.
 #include "support/Program.h"
 
-#include "platform/JpegImage.h"
+#include "platform/pictures/JpegImage.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // Showing every window smaller on a screen too small for the hard game: the
 // choice of the factor, and the windows drawn at it.
-#include "platform/ScreenFit.h"
+#include "platform/ui/desktop/ScreenFit.h"
 #include "support/Program.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // for: none at all, one that refuses the click's format, the null device and
 // a file device that records what it is given. What the player's terminal
 // shows is read from stderr.
-#include "platform/SoundOutput.h"
+#include "platform/sound/SoundOutput.h"
 
 #include <gtest/gtest.h>
 

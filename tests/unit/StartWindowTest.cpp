@@ -3,8 +3,8 @@
 // the program ends or windows hide when closed.
 #include "support/Program.h"
 
-#include "platform/Form.h"
-#include "platform/Menu.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Number texts: the counters under the board, the final score, the seconds
 // and the points read back from a label.
 #include "game/GameWindow.h"
-#include "platform/Error.h"
-#include "platform/Text.h"
+#include "platform/core/Error.h"
+#include "platform/core/NumberText.h"
 
 #include <gtest/gtest.h>
 

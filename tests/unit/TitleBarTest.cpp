@@ -6,10 +6,10 @@
 #include "support/EventCounter.h"
 #include "support/Program.h"
 
-#include "platform/Error.h"
-#include "platform/Form.h"
-#include "platform/Menu.h"
-#include "platform/TitleBar.h"
+#include "platform/core/Error.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/desktop/TitleBar.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -2,7 +2,7 @@
 // every other pixel kept, judged pixel by pixel against the picture it was
 // made from; one copy shared by controls that show the same picture, and a
 // fresh one once that picture changes.
-#include "platform/Transparency.h"
+#include "platform/pictures/Transparency.h"
 
 #include <QImage>
 

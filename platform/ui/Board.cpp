@@ -2,7 +2,7 @@
 // screen reader hears as focused.
 #include "Board.h"
 
-#include "Error.h"
+#include "platform/core/Error.h"
 #include "FocusFrame.h"
 #include "Form.h"
 #include "Picture.h"

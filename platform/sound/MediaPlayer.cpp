@@ -1,8 +1,8 @@
 // Reading WAV files through libsndfile and handing them to the sound output.
 #include "MediaPlayer.h"
 
-#include "Error.h"
-#include "Paths.h"
+#include "platform/core/Error.h"
+#include "platform/core/Paths.h"
 #include "SoundLibraries.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "GameState.h"
 #include "GameWindow.h"
 
-#include "platform/Clock.h"
+#include "platform/core/WallClock.h"
 
 void TGame::tm_TimerTimer() { TimerTick(); }
 

@@ -2,7 +2,7 @@
 #include "Control.h"
 
 #include "Form.h"
-#include "ScreenFit.h"
+#include "platform/ui/desktop/ScreenFit.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 #include "FocusFrame.h"
 
 #include "Control.h"
-#include "ScreenFit.h"
+#include "platform/ui/desktop/ScreenFit.h"
 
 #include <QPainter>
 #include <QRegion>

@@ -1,9 +1,9 @@
 // Picture buttons: a style-drawn button face with the keyed glyph centred.
 #include "PictureButton.h"
 
-#include "Error.h"
-#include "ScreenFit.h"
-#include "Transparency.h"
+#include "platform/core/Error.h"
+#include "platform/ui/desktop/ScreenFit.h"
+#include "platform/pictures/Transparency.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // Menu titles and items over Qt's menu bar.
 #include "Menu.h"
 
-#include "Error.h"
+#include "platform/core/Error.h"
 #include "Form.h"
 
 #include <QAccessible>

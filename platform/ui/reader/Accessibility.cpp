@@ -3,11 +3,11 @@
 // current.
 #include "Accessibility.h"
 
-#include "Board.h"
-#include "Control.h"
-#include "FocusFrame.h"
-#include "Picture.h"
-#include "PictureButton.h"
+#include "platform/ui/Board.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/FocusFrame.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/PictureButton.h"
 #include "ReaderWidgets.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 // Timers over QTimer, kept precise so that 10 ms really is 10 ms.
 #include "Timer.h"
 
-#include "Error.h"
+#include "platform/core/Error.h"
 #include "Form.h"
 
 #include <QTimer>

@@ -3,7 +3,7 @@
 #include "Label.h"
 
 #include "FocusFrame.h"
-#include "ScreenFit.h"
+#include "platform/ui/desktop/ScreenFit.h"
 
 #include <QFontMetrics>
 #include <QPainter>

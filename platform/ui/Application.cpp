@@ -1,9 +1,9 @@
 // The application object over QApplication.
 #include "Application.h"
 
-#include "Accessibility.h"
-#include "ScreenFit.h"
-#include "ScreenReaderWatch.h"
+#include "platform/ui/reader/Accessibility.h"
+#include "platform/ui/desktop/ScreenFit.h"
+#include "platform/ui/reader/ScreenReaderWatch.h"
 #include "Style.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Default clock and generator, with their one replaceable point each.
-#include "Clock.h"
+#include "WallClock.h"
 
 #include <cstdlib>
 #include <ctime>

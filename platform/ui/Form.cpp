@@ -3,10 +3,10 @@
 
 #include "Application.h"
 #include "Control.h"
-#include "Error.h"
-#include "ReaderWidgets.h"
-#include "ScreenFit.h"
-#include "TitleBar.h"
+#include "platform/core/Error.h"
+#include "platform/ui/reader/ReaderWidgets.h"
+#include "platform/ui/desktop/ScreenFit.h"
+#include "platform/ui/desktop/TitleBar.h"
 
 #include <QAccessible>
 #include <QApplication>

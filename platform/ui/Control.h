@@ -2,7 +2,7 @@
 // it takes input. Positions are client coordinates of the owning form.
 #pragma once
 
-#include "Accessibility.h"
+#include "platform/ui/reader/Accessibility.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 // Heap settings and trimming, glibc's.
-#include "Memory.h"
+#include "FreedMemory.h"
 
 #include <malloc.h>
 

@@ -3,9 +3,9 @@
 // decoded from the very same bytes shared rather than decoded again.
 #include "JpegImage.h"
 
-#include "Error.h"
+#include "platform/core/Error.h"
 #include "JpegDecoder.h"
-#include "Paths.h"
+#include "platform/core/Paths.h"
 
 #include <QCache>
 

@@ -1,5 +1,5 @@
 // Conversions between numbers and their texts.
-#include "Text.h"
+#include "NumberText.h"
 
 #include "Error.h"
 

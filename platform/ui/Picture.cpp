@@ -2,11 +2,11 @@
 #include "Picture.h"
 
 #include "Board.h"
-#include "Error.h"
+#include "platform/core/Error.h"
 #include "FocusFrame.h"
-#include "JpegImage.h"
-#include "ScreenFit.h"
-#include "Transparency.h"
+#include "platform/pictures/JpegImage.h"
+#include "platform/ui/desktop/ScreenFit.h"
+#include "platform/pictures/Transparency.h"
 
 #include <QMouseEvent>
 #include <QPainter>
