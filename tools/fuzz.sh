@@ -55,8 +55,8 @@ build_one() {
 
 build() {
   build_one jpeg tests/fuzz/JpegFuzz.cpp platform/pictures/JpegImage.cpp platform/pictures/JpegHeader.cpp platform/pictures/JpegLimits.cpp \
-    platform/pictures/JpegRows.cpp platform/core/Paths.cpp \
-    platform/pictures/JpegImage.h platform/pictures/JpegDecoder.h platform/core/Error.h platform/core/Paths.h
+    platform/pictures/JpegRows.cpp platform/core/DataFile.cpp platform/core/Paths.cpp \
+    platform/pictures/JpegImage.h platform/pictures/JpegDecoder.h platform/core/DataFile.h platform/core/Error.h platform/core/Paths.h
   build_one wav tests/fuzz/WavFuzz.cpp platform/sound/MediaPlayer.cpp platform/sound/SoundOutput.cpp \
     platform/sound/SoundLibraries.cpp platform/core/Paths.cpp \
     platform/sound/MediaPlayer.h platform/sound/SoundOutput.h platform/sound/SoundLibraries.h platform/core/Error.h platform/core/Paths.h

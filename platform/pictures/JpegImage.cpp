@@ -3,23 +3,18 @@
 // decoded from the very same bytes shared rather than decoded again.
 #include "JpegImage.h"
 
-#include "platform/core/Error.h"
 #include "JpegDecoder.h"
-#include "platform/core/Paths.h"
+#include "platform/core/DataFile.h"
+#include "platform/core/Error.h"
 
 #include <QCache>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -72,7 +67,7 @@ QImage decodeOrThrow(const unsigned char* data, size_t size, QSize shownAt, std:
 
 // ---- Pixels shared between loads of the same bytes ------------------------
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = DataBytes;
 
 // The key of a content in the table: its length and its first and last
 // bytes, which is cheap to take. Contents that share a key are told apart by
@@ -169,51 +164,6 @@ QImage decodeShared(quint64 key, Bytes bytes, QSize shownAt, std::string* commen
     return pixels;
 }
 
-struct OpenFile {
-    int fd = -1;
-    ~OpenFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// The whole file. Plain system calls, so that every failure, opening or
-// reading (a directory in the file's place reads as EISDIR), comes back as
-// errno and is reported in the program's own words.
-Bytes readFile(const std::string& programPath)
-{
-    const auto cannotOpen = [&programPath](int err) {
-        return Error("Cannot open file \"" + FullPath(programPath) + "\". " + std::strerror(err));
-    };
-    OpenFile file;
-    file.fd = ::open(HostPath(programPath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0)
-        throw cannotOpen(errno);
-    struct stat st;
-    if (::fstat(file.fd, &st) != 0)
-        throw cannotOpen(errno);
-    // Read straight into the buffer, sized by the file's length and grown
-    // should the file grow while it is read.
-    Bytes bytes(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 64 * 1024);
-    size_t have = 0;
-    for (;;) {
-        if (have == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(file.fd, bytes.data() + have, bytes.size() - have);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw cannotOpen(errno);
-        }
-        if (got == 0)
-            break;
-        have += static_cast<size_t>(got);
-    }
-    bytes.resize(have);
-    return bytes;
-}
-
 }  // namespace
 
 QImage JpegImage::Decode(const unsigned char* data, size_t size, QSize shownAt)
@@ -259,7 +209,7 @@ QImage JpegImage::DecodeDeferred(const Pending& pending)
 
 void JpegImage::LoadFromFile(const std::string& programPath, QSize shownAt, Decoding decoding)
 {
-    Bytes bytes = readFile(programPath);
+    Bytes bytes = ReadDataFile(programPath);
     const quint64 key = keyOf(bytes);
     const SharedPicture* shared = sharedFor(key, bytes);
     if (decoding == Decoding::WhenShown) {
