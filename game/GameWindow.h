@@ -79,7 +79,7 @@ public:
     platform::Label lbl_Zeit{*this};
     platform::Label lbl_Time{*this};
     platform::Label lbl_Sek{*this};
-    platform::MediaPlayer mp_Play{*this};
+    platform::MediaPlayer mp_Play;
     platform::Timer tm_Timer{*this};
 
     // Card n (1 … 36).
