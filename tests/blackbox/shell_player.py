@@ -290,8 +290,14 @@ class Gnome(Shell):
         got = bus_call(self.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                        "RequestName", GLib.Variant("(su)", ("org.gnome.Screenshot", 4)), "(u)").unpack()[0]
         check(got == 1, "could not own the screenshot tool's bus name (answer %d)" % got)
-        self.watch("HideOverview")
-        check(poll(BOUND, lambda: not self.state()["overview"]), "the overview did not close")
+        # The shell opens it once its start-up has settled, which may come
+        # after the extension is up.
+        def closed():
+            if self.state()["overview"]:
+                self.watch("HideOverview")
+                return False
+            return poll(1, lambda: self.state()["overview"], 0.1) is None
+        check(poll(BOUND, closed, 0.2), "the overview did not close")
 
     def alive(self):
         check(self.procs[-1].poll() is None, "%s ended; its log:\n%s" % (self.name, self.log("shell.log")[-12000:]))
@@ -332,7 +338,7 @@ class Gnome(Shell):
             if not w["shown"] or w["type"] != 0:  # normal windows only: no menus, no shell surfaces
                 if not (w["shown"] and w["type"] in (1, 3)):  # dialogs too
                     continue
-            out.append(dict(title=w["title"], frame=tuple(w["frame"]), surface=tuple(w["buffer"]),
+            out.append(dict(title=w["title"], frame=tuple(w["frame"]), surface=tuple(w["client"]),
                             focused=w["focused"], attention=w["attention"]))
         return out
 
@@ -373,6 +379,159 @@ class Gnome(Shell):
             env.pop("WAYLAND_DISPLAY", None)
             env.update(DISPLAY=self.display)
         return env
+
+
+
+# The windows as a KWin script sees them; KWin 5 and 6 name the list and its
+# members differently. The script prints one line that the run finds in
+# KWin's output by its mark.
+KWIN_LIST = """var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+var out = [];
+for (var i = 0; i < list.length; ++i) {
+    var w = list[i];
+    var f = w.frameGeometry;
+    var c = w.clientGeometry ? w.clientGeometry : w.geometry;
+    out.push({title: String(w.caption), frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height],
+              focused: !!w.active, normal: !!w.normalWindow, dialog: !!w.dialog, minimized: !!w.minimized,
+              hidden: !!w.hidden});
+}
+print("%s " + JSON.stringify(out));
+"""
+
+# Linux key codes for KWin's fake keyboard.
+KEYCODES = {"Escape": 1, "Return": 28, "F1": 59, "F10": 68, "Right": 106, "Left": 105, "Down": 108, "Up": 103,
+            "Tab": 15}
+
+
+class KWin(Shell):
+    """KWin on Wayland with a virtual output and Xwayland; input through its
+    fake-input protocol (a small client of the tests' own), pictures through
+    its screenshot interface, windows through its scripting."""
+
+    name = "KWin (Wayland)"
+
+    def __init__(self, scratch):
+        super().__init__(scratch)
+        self.bus = session_bus()
+        self.scripts = 0
+        # The packaged binary carries a file capability that a container
+        # may refuse; a copy has none.
+        kwin = os.path.join(scratch, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        self.socket = "korvan-kwin"
+        env = dict(os.environ, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                   XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        for k in [k for k in env if k.startswith("QT_")]:
+            del env[k]
+        self.spawn([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT), "--xwayland",
+                    "--socket", self.socket, "--no-lockscreen"], env, self.log_file("shell.log"))
+        check(poll(BOUND, lambda: self.alive() and has_owner(self.bus, "org.kde.KWin") and self.screenshots(), 0.1),
+              "KWin did not come up with its screenshot interface within %d s; its log:\n%s"
+              % (BOUND, self.log("shell.log")[-6000:]))
+        tool = os.environ.get("KORVAN_KWIN_INPUT") or os.path.join(HERE, "kwin-input")
+        self.input = subprocess.Popen([tool], env=dict(os.environ, WAYLAND_DISPLAY=self.socket),
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                      start_new_session=True)
+        self.procs.append(self.input)
+        check(self.input.stdout.readline().strip() == "ready", "the fake input client did not start")
+
+    def alive(self):
+        check(self.procs[-1].poll() is None, "KWin ended; its log:\n%s" % self.log("shell.log")[-6000:])
+        return True
+
+    def screenshots(self):
+        try:
+            bus_call(self.bus, "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Peer", "Ping")
+            return True
+        except GLib.Error:
+            return False
+
+    def windows(self):
+        self.scripts += 1
+        mark = "KORVAN-WINDOWS-%d" % self.scripts
+        path = os.path.join(self.scratch, "list-%d.js" % self.scripts)
+        with open(path, "w") as f:
+            f.write(KWIN_LIST % mark)
+        plugin = "korvan-list-%d" % self.scripts
+        number = bus_call(self.bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                          GLib.Variant("(ss)", (path, plugin)), "(i)").unpack()[0]
+        for script in ("/Scripting/Script%d" % number, "/%d" % number):
+            try:
+                bus_call(self.bus, "org.kde.KWin", script, "org.kde.kwin.Script", "run")
+                break
+            except GLib.Error:
+                continue
+        line = poll(10, lambda: next((l for l in self.log("shell.log").splitlines() if mark + " " in l), None), 0.02)
+        bus_call(self.bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+                 GLib.Variant("(s)", (plugin,)))
+        check(line, "KWin's script gave no window list")
+        out = []
+        for w in json.loads(line.split(mark + " ", 1)[1]):
+            if (w["normal"] or w["dialog"]) and not w["minimized"] and not w["hidden"]:
+                out.append(dict(title=w["title"], frame=tuple(w["frame"]), surface=tuple(w["client"]),
+                                focused=w["focused"]))
+        return out
+
+    def shot(self):
+        read, write = os.pipe()
+        fds = Gio.UnixFDList.new_from_array([write])
+        data = bytearray()
+        reader = threading.Thread(target=lambda: data.extend(read_all(read)))
+        reader.start()
+        try:
+            reply, _ = self.bus.call_with_unix_fd_list_sync(
+                "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea",
+                GLib.Variant("(iiuua{sv}h)", (0, 0, WIDTH, HEIGHT, {}, 0)), GLib.VariantType("(a{sv})"),
+                Gio.DBusCallFlags.NONE, 10000, fds, None)
+        finally:
+            os.close(write)
+            reader.join(20)
+        info = reply.unpack()[0]
+        w, h, stride, form = info["width"], info["height"], info["stride"], info["format"]
+        # QImage's formats: 4 to 6 are 32-bit ARGB words, in memory B, G, R, A
+        # here; 16 to 19 hold R, G, B, A in that order.
+        order = (2, 1, 0) if form in (4, 5, 6) else (0, 1, 2)
+        rgb = bytearray(3 * w * h)
+        for y in range(h):
+            row = data[y * stride:y * stride + 4 * w]
+            out = 3 * w * y
+            rgb[out:out + 3 * w:3] = row[order[0]::4]
+            rgb[out + 1:out + 3 * w:3] = row[order[1]::4]
+            rgb[out + 2:out + 3 * w:3] = row[order[2]::4]
+        return Picture(w, h, bytes(rgb))
+
+    def send(self, line):
+        self.input.stdin.write(line + "\n")
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline().strip()
+        check(answer == "ok", "the fake input client answered %r to %r" % (answer, line))
+
+    def move(self, x, y):
+        self.send("move %d %d" % (x, y))
+
+    def button(self, down):
+        self.send("press" if down else "release")
+
+    def key(self, name):
+        self.send("key %d" % KEYCODES[name])
+        return False
+
+    def program_env(self):
+        env = super().program_env()
+        env.pop("DISPLAY", None)
+        env.update(WAYLAND_DISPLAY=self.socket, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        return env
+
+
+def read_all(fd):
+    chunks = []
+    with os.fdopen(fd, "rb") as f:
+        while True:
+            chunk = f.read(1 << 20)
+            if not chunk:
+                break
+            chunks.append(chunk)
+    return b"".join(chunks)
 
 
 def start_xvfb_sized(procs):
@@ -485,17 +644,16 @@ class Player:
         return x, y + height - round(rows * self.scale), width, round(rows * self.scale)
 
     def menu_line(self, w, shot, client_top):
-        """The menu line's top and the centres of its titles: the runs of dark
-        letters on the light line just above the client area."""
-        x, y, width, _ = w["surface"]
-        bottom = client_top - 1
-        bar = shot.gray(x + 3, bottom - 2)
-        top = bottom - 2
-        while top > y and abs(shot.gray(x + 3, top - 1) - bar) < 12:
-            top -= 1
+        """The row to click the menu line at, and the centres of its titles:
+        the runs of dark letters on the light line just above the client
+        area. The line is 20 pixels high or more; its letters lie in the
+        rows 4 to 18 above the client area."""
+        x, _, width, _ = w["surface"]
+        rows = range(client_top - 18, client_top - 3)
+        bar = shot.gray(x + 3, client_top - 3)
         centres, start, last = [], -1, -10
         for cx in range(x + 4, x + width - 4):
-            if not any(shot.gray(cx, cy) < bar - 60 for cy in range(top + 2, bottom - 1)):
+            if not any(shot.gray(cx, cy) < bar - 60 for cy in rows):
                 continue
             if cx - last > 7:
                 if start >= 0:
@@ -504,7 +662,7 @@ class Player:
             last = cx
         if start >= 0:
             centres.append((start + last) // 2)
-        return top, centres
+        return client_top - 11, centres
 
     def cells(self, client, grid):
         cx, cy = client[0], client[1]
@@ -561,12 +719,13 @@ class Player:
     def own_title_bar(self, w, shot, client_top, what):
         """Where the program draws the title bar itself, it shows the caption
         and nothing else: no button at its right end."""
-        if not self.shell.wayland or w["surface"][1] + 8 >= self.menu_line(w, shot, client_top)[0]:
-            return
         x, y, width, _ = w["surface"]
-        top_of_menu = self.menu_line(w, shot, client_top)[0]
+        # A menu line alone is under 30 pixels high; the program's title bar
+        # adds 30.
+        if client_top - y < 40:
+            return
         bar = shot.gray(x + 3, y + 3)
-        rows = range(y + 3, top_of_menu - 3)
+        rows = range(y + 4, y + 24)
         marks = [(cx, cy) for cx in range(x + width - 80, x + width - 3) for cy in rows
                  if abs(shot.gray(cx, cy) - bar) > 60]
         caption = [(cx, cy) for cx in range(x + width // 2 - 40, x + width // 2 + 40) for cy in rows
@@ -621,9 +780,8 @@ class Player:
 
         # "Schwer" from the game window's menu, by keys.
         before = poll(10, lambda: self.window(TITLE, lambda w: w["focused"])) or self.window(TITLE)
-        for k in ("F10", "Right", "Up", "Return"):
-            self.shell.key(k)
-            time.sleep(0.2)
+        # A click opens the menu "Schwierigkeitsgrad"; Up picks its last item.
+        self.menu(before, self.game_client(before)[1], 1, ("Up",))
         hard_width = round(711 * self.scale)
         hard = self.wait_for(TITLE, "the game window with the hard board",
                              lambda w: w["frame"][2] >= hard_width - 40)
@@ -634,19 +792,46 @@ class Player:
         self.whole_on_screen(self.window(TITLE), "the game window with the hard board")
         self.expect(all(0 <= c[0] and c[0] + c[2] <= WIDTH and 0 <= c[1] and c[1] + c[3] <= HEIGHT for c in hcells),
                     "every cell of the hard board lies on the output")
-        self.grew_in_place(before, hard, "on \"Schwer\"")
+        # Where the hard window fits the output at the easy window's place,
+        # it grows there; where not, the shell places it anew.
+        fits = before["frame"][0] + hard["frame"][2] <= WIDTH and before["frame"][1] + hard["frame"][3] <= HEIGHT
+        if fits:
+            self.grew_in_place(before, hard, "on \"Schwer\"")
         self.opened(hard, "\"Schwer\"")
         self.keep("hard")
 
         # "Spiel" > "Beenden", by keys.
-        for k in ("F10", "Up", "Return"):
-            self.shell.key(k)
-            time.sleep(0.2)
+        self.menu(hard, hclient[1], 0, ("Up",))
         try:
             code = self.game.wait(BOUND)
         except subprocess.TimeoutExpired:
             self.fail("expected the program to end after \"Beenden\"")
         self.expect(code == 0, "the program ends with exit code 0 after \"Beenden\"; it gave %d" % code)
+
+    def menu(self, w, client_top, title, keys):
+        """Opens menu `title` (0 the first) of window w with a click on its
+        title, then walks it with the keys, each once the menu shows what the
+        one before did, and chooses with Return."""
+        x, y, width, height = w["frame"]
+        area = (max(0, x), max(0, y), min(WIDTH - max(0, x), width), min(HEIGHT - max(0, y), height))
+
+        def sample(shot):
+            return b"".join(shot.rgb[3 * (cy * shot.width + area[0]):3 * (cy * shot.width + area[0] + area[2])]
+                            for cy in range(area[1], area[1] + area[3], 2))
+        shot = self.shell.shot()
+        row, centres = self.menu_line(w, shot, client_top)
+        if len(centres) <= title:
+            self.fail("expected %d menu titles in the menu line; found %d" % (title + 1, len(centres)))
+        before = sample(shot)
+        self.shell.click(centres[title], row)
+        for k in (None,) + tuple(keys):
+            if k:
+                self.shell.key(k)
+            now = poll(5, lambda: (lambda n: n if n != before else None)(sample(self.shell.shot())), 0.05)
+            if not now:
+                self.fail("expected the menu to answer %s" % (k or "the click on its title"))
+            before = now
+        self.shell.key("Return")
 
     def game_client(self, game):
         """The game window's client area: from the bottom of its menu line to

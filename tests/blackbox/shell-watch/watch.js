@@ -64,11 +64,11 @@ class Watch {
         const windows = global.get_window_actors().map(actor => {
             const w = actor.get_meta_window();
             const frame = w.get_frame_rect();
-            const buffer = w.get_buffer_rect();
+            const client = w.frame_rect_to_client_rect(frame);
             return {
                 title: w.get_title() ?? '', wmClass: w.get_wm_class() ?? '', pid: w.get_pid(),
                 frame: [frame.x, frame.y, frame.width, frame.height],
-                buffer: [buffer.x, buffer.y, buffer.width, buffer.height],
+                client: [client.x, client.y, client.width, client.height],
                 focused: w === focus, shown: actor.visible && !w.minimized,
                 decorated: w.get_frame_type() !== Meta.FrameType.LAST && w.decorated,
                 attention: w.demands_attention, type: w.get_window_type(),
