@@ -192,10 +192,9 @@ void Form::useOwnTitleBar()
 {
     // Frameless, so that Qt draws nothing around it; the window system still
     // shows it as a window of its own, with its title in the task switcher.
-    // Where the program draws its own bar, the compositor minimises on
-    // request (Mutter and weston both do).
+    // The bar has no buttons, as the window system's frame has none.
     window_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    titleBar_ = new TitleBar(window_, true);
+    titleBar_ = new TitleBar(window_, false);
     titleBar_->show();
     applyGeometry();
 }

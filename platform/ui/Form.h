@@ -1,7 +1,7 @@
 // A top-level window of the program: fixed frame, no caption-bar buttons
-// but for the program's own title bar where the window system leaves the
-// frame to the program (minimise and close), optional main menu above a
-// client area on which the controls lie.
+// (also on the program's own title bar where the window system leaves the
+// frame to the program), optional main menu above a client area on which
+// the controls lie.
 #pragma once
 
 #include <initializer_list>
