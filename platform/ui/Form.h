@@ -22,6 +22,10 @@ class TitleBar;
 // with a maximise button that cannot work): there the program draws its own.
 enum class TitleBars { Automatic, Own, WindowSystem };
 
+// Who places the windows. Automatic: the compositor on Wayland, where the
+// program can neither move a window nor learn where it is, else the program.
+enum class Placement { Automatic, Compositor, Program };
+
 struct Color {
     int r, g, b;
 };
@@ -97,6 +101,8 @@ public:
     // Whether the program draws the title bars, as decided by the first
     // form shown (or as set); false before that.
     static bool DrawsOwnTitleBars();
+    // Who places the windows from now on; Automatic unless set.
+    static void SetPlacement(Placement who);
 
 private:
     friend class FormWindow;
