@@ -26,7 +26,8 @@ packages=(
   mutter kwin-x11 kwin-style-breeze weston qt6-wayland
   dpkg-dev desktop-file-utils appstream librsvg2-bin lintian
   sway grim wtype libwayland-dev
-  gnome-shell kwin-wayland xwayland libglib2.0-bin python3-gi gir1.2-gdkpixbuf-2.0
+  python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common libqt6svg6
+  gnome-shell kwin-wayland xwayland libglib2.0-bin
 )
 
 install_missing() {

@@ -16,6 +16,7 @@
 #include <QMoveEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QWidget>
@@ -91,9 +92,32 @@ private:
 
 namespace {
 
+Placement placement = Placement::Automatic;
+
 // On Wayland the compositor places every window, and the program cannot
 // move one.
-bool compositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool compositorPlaces()
+{
+    if (placement != Placement::Automatic)
+        return placement == Placement::Compositor;
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Whether a window of this outer size, with the frame Qt draws around it,
+// fits the output it is on. Where it is on the output the program does not
+// know, so only its size can tell.
+bool fitsOutput(const QWidget* window, QSize size)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return true;
+    QMargins frame;
+    if (const QWindow* handle = window->windowHandle())
+        frame = handle->frameMargins();
+    const QSize room = screen->availableGeometry().size();
+    return size.width() + frame.left() + frame.right() <= room.width() &&
+           size.height() + frame.top() + frame.bottom() <= room.height();
+}
 
 // On X the window class is what a dock matches against the desktop entry's
 // StartupWMClass: the desktop entry's name, as the app id on Wayland.
@@ -186,16 +210,16 @@ QWidget* Form::Client() const { return client_; }
 QWidget* Form::Window() const { return window_; }
 
 void Form::SetTitleBars(TitleBars who) { titleBars = who; }
+void Form::SetPlacement(Placement who) { placement = who; }
 bool Form::DrawsOwnTitleBars() { return titleBars == TitleBars::Own; }
 
 void Form::useOwnTitleBar()
 {
     // Frameless, so that Qt draws nothing around it; the window system still
     // shows it as a window of its own, with its title in the task switcher.
-    // Where the program draws its own bar, the compositor minimises on
-    // request (Mutter and weston both do).
+    // The bar has no buttons, as the window system's frame has none.
     window_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    titleBar_ = new TitleBar(window_, true);
+    titleBar_ = new TitleBar(window_, false);
     titleBar_->show();
     applyGeometry();
 }
@@ -219,17 +243,21 @@ void Form::applyGeometry()
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     const int shownWidth = Scaled(clientWidth_);
     const int shownHeight = Scaled(clientHeight_);
-    const int formerHeight = window_->height();
+    const QSize former = window_->size();
+    const QSize shown(shownWidth, barHeight + menuHeight + shownHeight);
     if (titleBar_)
         titleBar_->setGeometry(0, 0, shownWidth, barHeight);
     if (menuBar_)
         menuBar_->setGeometry(0, barHeight, shownWidth, menuHeight);
     client_->setGeometry(0, barHeight + menuHeight, shownWidth, shownHeight);
-    window_->setFixedSize(shownWidth, barHeight + menuHeight + shownHeight);
-    // A window that grows downward from where the compositor put it can
-    // reach below the screen, and the program cannot move it up. Shown
-    // anew, it is placed anew, at its new size, so that it fits.
-    if (barHeight + menuHeight + shownHeight > formerHeight && window_->isVisible() && compositorPlaces()) {
+    window_->setFixedSize(shown);
+    // A window that grows where the compositor put it and the program cannot
+    // move it: it grows in place, as every compositor keeps a window's place
+    // when its size changes. Only one too large for the output is shown anew,
+    // for the compositor to place it anew at its new size. Shown anew, a
+    // window the player saw would jump to wherever the compositor now puts it.
+    const bool grows = shown.width() > former.width() || shown.height() > former.height();
+    if (grows && window_->isVisible() && compositorPlaces() && !fitsOutput(window_, shown)) {
         Hide();
         Show();
     }

@@ -1,7 +1,7 @@
 // A top-level window of the program: fixed frame, no caption-bar buttons
-// but for the program's own title bar where the window system leaves the
-// frame to the program (minimise and close), optional main menu above a
-// client area on which the controls lie.
+// (also on the program's own title bar where the window system leaves the
+// frame to the program), optional main menu above a client area on which
+// the controls lie.
 #pragma once
 
 #include <initializer_list>
@@ -21,6 +21,10 @@ class TitleBar;
 // Wayland where it leaves the frame to the program (Qt would then draw one
 // with a maximise button that cannot work): there the program draws its own.
 enum class TitleBars { Automatic, Own, WindowSystem };
+
+// Who places the windows. Automatic: the compositor on Wayland, where the
+// program can neither move a window nor learn where it is, else the program.
+enum class Placement { Automatic, Compositor, Program };
 
 struct Color {
     int r, g, b;
@@ -97,6 +101,8 @@ public:
     // Whether the program draws the title bars, as decided by the first
     // form shown (or as set); false before that.
     static bool DrawsOwnTitleBars();
+    // Who places the windows from now on; Automatic unless set.
+    static void SetPlacement(Placement who);
 
 private:
     friend class FormWindow;

@@ -1,0 +1,114 @@
+// Where the compositor places the windows (Wayland), the game window grows
+// where it is: shown anew, it would jump to wherever the compositor puts a
+// new window. Only a window too large for the output is shown anew, so that
+// the compositor places it at its new size.
+#include "support/EventCounter.h"
+#include "support/Program.h"
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
+
+#include <QAction>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+class GrowInPlace : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        platform::Form::SetPlacement(platform::Placement::Compositor);
+        platform::Form::SetTitleBars(platform::TitleBars::Own);
+    }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        platform::Form::SetPlacement(platform::Placement::Automatic);
+        platform::Form::SetTitleBars(platform::TitleBars::Automatic);
+    }
+
+    // The output's room for a window's outer size, Qt's frame taken off.
+    static QSize Room(const QWidget* window)
+    {
+        QSize room = window->screen()->availableGeometry().size();
+        if (const QWindow* handle = window->windowHandle())
+            room -= QSize(handle->frameMargins().left() + handle->frameMargins().right(),
+                          handle->frameMargins().top() + handle->frameMargins().bottom());
+        return room;
+    }
+};
+
+// Catches the game window hidden and shown again as "Starten" lays it out
+// for the level, in both levels, and as it widens for the tray.
+TEST_F(GrowInPlace, StartenAndTheTrayGrowTheGameWindowWithoutShowingItAnew)
+{
+    for (bool easy : {true, false}) {
+        SCOPED_TRACE(easy ? "Leicht" : "Schwer");
+        app.reset();
+        ASSERT_TRUE(CreateWindows());
+        app->MainForm()->Show();
+        if (!easy)
+            Begin->schwer.Click();
+        EventCounter hides(Game->Window(), {QEvent::Hide});
+        EventCounter shows(Game->Window(), {QEvent::Show});
+        const QSize before = Game->Window()->size();
+        Begin->BtBtn_Game.Click();
+        ASSERT_TRUE(Game->Visible());
+        ASSERT_GT(Game->Window()->height(), before.height()) << "the level's board did not grow the window";
+        ASSERT_TRUE(Game->Window()->width() <= Room(Game->Window()).width() &&
+                    Game->Window()->height() <= Room(Game->Window()).height())
+            << "this screen is too small for the case";
+        EXPECT_EQ(hides.events, 0) << "the game window was hidden on Starten";
+        EXPECT_EQ(shows.events, 1);
+
+        const int width = Game->Window()->width();
+        Attempt(1, 2);
+        for (int tick = 0; tick < 40; ++tick)
+            Tick();
+        EXPECT_GT(Game->Window()->width(), width) << "the tray did not widen the window";
+        EXPECT_EQ(hides.events, 0) << "the game window was hidden as it widened";
+        EXPECT_EQ(shows.events, 1);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// Catches a window that grows past the output where it is (the compositor
+// would leave part of it off the screen) and one shown anew when its new
+// size still fits: table of growths against the output's room.
+TEST_F(GrowInPlace, TheGameWindowIsShownAnewOnlyWhenItsNewSizeWouldNotFitTheOutput)
+{
+    StartGame(true);
+    const QSize room = Room(Game->Window());
+    const int chrome = Game->Window()->height() - Game->ClientHeight();
+    const struct {
+        const char* what;
+        int clientWidth;
+        int clientHeight;
+        bool shownAnew;
+    } cases[] = {
+        {"a little taller", 0, Game->ClientHeight() + 20, false},
+        {"as tall as the output", 0, room.height() - chrome, false},
+        {"taller than the output", 0, room.height() - chrome + 1, true},
+        {"as wide as the output", room.width(), 0, false},
+        {"wider than the output", room.width() + 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game->SetClientSize(200, 200);
+        ASSERT_TRUE(Game->Visible());
+        EventCounter hides(Game->Window(), {QEvent::Hide});
+        EventCounter shows(Game->Window(), {QEvent::Show});
+        const int width = c.clientWidth ? c.clientWidth : Game->ClientWidth();
+        const int height = c.clientHeight ? c.clientHeight : Game->ClientHeight();
+        Game->SetClientSize(width, height);
+        EXPECT_TRUE(Game->Visible());
+        EXPECT_EQ(Game->Window()->size(), QSize(width, height + chrome));
+        EXPECT_EQ(hides.events, c.shownAnew ? 1 : 0);
+        EXPECT_EQ(shows.events, c.shownAnew ? 1 : 0);
+    }
+}
+
+}  // namespace
