@@ -298,6 +298,11 @@ class Gnome(Shell):
                 return False
             return poll(1, lambda: self.state()["overview"], 0.1) is None
         check(poll(BOUND, closed, 0.2), "the overview did not close")
+        # The shell's notices come within its start-up; none for a second
+        # and they are through.
+        check(poll(BOUND, lambda: self.watch("ClearBanners", None, "(i)").unpack()[0] == 0
+                   and poll(1, lambda: self.watch("ClearBanners", None, "(i)").unpack()[0], 0.1) is None, 0.1),
+              "the shell's own notices did not end")
 
     def alive(self):
         check(self.procs[-1].poll() is None, "%s ended; its log:\n%s" % (self.name, self.log("shell.log")[-12000:]))
@@ -308,6 +313,10 @@ class Gnome(Shell):
         os.makedirs(folder)
         with open(os.path.join(HERE, "shell-watch", "watch.js")) as f:
             body = f.read()
+        # The shell warns once per user that it has no lock screen without
+        # its display manager; the banner would lie over the windows.
+        with open(os.path.join(os.environ["XDG_DATA_HOME"], "gnome-shell", "lock-warning-shown"), "w"):
+            pass
         modules = self.major >= 45
         with open(os.path.join(folder, "extension.js"), "w") as f:
             f.write((MODULE_HEAD if modules else LEGACY_HEAD) + body + (MODULE_TAIL if modules else LEGACY_TAIL))
@@ -788,10 +797,11 @@ class Player:
         hard = poll(10, lambda: self.window(TITLE, lambda w: w["focused"])) or hard
         hclient = self.game_client(hard)
         hcells = self.cells(hclient, HARD_CELLS)
-        self.expect_backs(hcells, "the hard board")
         self.whole_on_screen(self.window(TITLE), "the game window with the hard board")
-        self.expect(all(0 <= c[0] and c[0] + c[2] <= WIDTH and 0 <= c[1] and c[1] + c[3] <= HEIGHT for c in hcells),
-                    "every cell of the hard board lies on the output")
+        off = [i for i, c in enumerate(hcells) if not (0 <= c[0] and c[0] + c[2] <= WIDTH and 0 <= c[1]
+                                                        and c[1] + c[3] <= HEIGHT)]
+        if self.expect(not off, "every cell of the hard board lies on the output; cells %s do not" % off):
+            self.expect_backs(hcells, "the hard board")
         # Where the hard window fits the output at the easy window's place,
         # it grows there; where not, the shell places it anew.
         fits = before["frame"][0] + hard["frame"][2] <= WIDTH and before["frame"][1] + hard["frame"][3] <= HEIGHT

@@ -12,6 +12,7 @@ const WatchInterface = `<node><interface name="org.korvan.ShellWatch">
   <method name="Button"><arg type="b" direction="in"/></method>
   <method name="Key"><arg type="u" direction="in"/></method>
   <method name="HideOverview"/>
+  <method name="ClearBanners"><arg type="i" direction="out"/></method>
 </interface></node>`;
 
 class Watch {
@@ -88,6 +89,16 @@ class Watch {
     // A session starts in the overview, where no window takes a click.
     HideOverview() {
         Main.overview.hide();
+    }
+
+    // The shell's own notices at the start of a session (no lock screen, a
+    // privileged user) would lie over the windows: gone before the program
+    // starts. Gives how many there were.
+    ClearBanners() {
+        const sources = Main.messageTray.getSources();
+        for (const source of sources)
+            source.destroy();
+        return sources.length;
     }
 
     Move(x, y) {
