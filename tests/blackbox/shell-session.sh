@@ -5,7 +5,7 @@
 # belong to this run alone, and a process namespace whose end ends every
 # process left in it; a home, runtime folder, session bus and system
 # bus of its own. Everything the run started ends with it.
-#   shell-session.sh gnome-wayland|gnome-x11|kwin-wayland PROGRAM DATA_DIR [PICTURES_DIR]
+#   shell-session.sh gnome-wayland|gnome-x11|kwin-wayland|kwin-xwayland PROGRAM DATA_DIR [PICTURES_DIR]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${KORVAN_SHELL_ROOM:-}" != 1 ]; then

@@ -6,7 +6,7 @@
 # banners and the launch feedback it showed) and by what it shows (its own
 # screenshots). Run it through shell-session.sh, which gives it a room of
 # its own.
-#   shell_player.py gnome-wayland|gnome-x11|kwin-wayland PROGRAM DATA_DIR [PICTURES_DIR]
+#   shell_player.py gnome-wayland|gnome-x11|kwin-wayland|kwin-xwayland PROGRAM DATA_DIR [PICTURES_DIR]
 
 import json
 import os
@@ -37,6 +37,7 @@ HIGHSCORE_TITLE = "Korvan-Memo Highscore"
 START_CLIENT = (388, 243)
 STARTEN = (72 + 122, 120 + 17)
 EASY_CELLS, HARD_CELLS = 4, 6
+NUMBERED = re.compile(r" <\d+>\u200e?$")
 # How long a state may take to come about on a loaded machine.
 BOUND = 30
 
@@ -399,7 +400,11 @@ var out = [];
 for (var i = 0; i < list.length; ++i) {
     var w = list[i];
     var f = w.frameGeometry;
-    var c = w.clientGeometry ? w.clientGeometry : w.geometry;
+    var c = w.clientGeometry;
+    if (!c && w.clientSize)
+        c = {x: f.x + w.clientPos.x, y: f.y + w.clientPos.y, width: w.clientSize.width, height: w.clientSize.height};
+    if (!c)
+        c = f;
     out.push({title: String(w.caption), frame: [f.x, f.y, f.width, f.height], client: [c.x, c.y, c.width, c.height],
               focused: !!w.active, normal: !!w.normalWindow, dialog: !!w.dialog, minimized: !!w.minimized,
               hidden: !!w.hidden});
@@ -417,10 +422,12 @@ class KWin(Shell):
     fake-input protocol (a small client of the tests' own), pictures through
     its screenshot interface, windows through its scripting."""
 
-    name = "KWin (Wayland)"
-
-    def __init__(self, scratch):
+    def __init__(self, scratch, x11_program=False):
         super().__init__(scratch)
+        # The program on Wayland, or through the shell's Xwayland as an X11
+        # client.
+        self.wayland = not x11_program
+        self.name = "KWin (Wayland%s)" % (", the program on Xwayland" if x11_program else "")
         self.bus = session_bus()
         self.scripts = 0
         # The packaged binary carries a file capability that a container
@@ -527,8 +534,22 @@ class KWin(Shell):
 
     def program_env(self):
         env = super().program_env()
-        env.pop("DISPLAY", None)
-        env.update(WAYLAND_DISPLAY=self.socket, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        if self.wayland:
+            env.pop("DISPLAY", None)
+            env.update(WAYLAND_DISPLAY=self.socket)
+            return env
+        # The room's /tmp holds the one X display there is, the shell's
+        # Xwayland, which KWin starts with an authority file in the runtime
+        # folder.
+        sockets = poll(BOUND, lambda: [n for n in os.listdir("/tmp/.X11-unix") if n.startswith("X")])
+        check(sockets, "KWin's Xwayland did not come up")
+        auth = [os.path.join(os.environ["XDG_RUNTIME_DIR"], n) for n in os.listdir(os.environ["XDG_RUNTIME_DIR"])
+                if n.startswith("xauth_")]
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(DISPLAY=":" + sockets[0][1:], QT_QPA_PLATFORM="xcb")
+        if auth:
+            env.update(XAUTHORITY=auth[0])
         return env
 
 
@@ -598,6 +619,10 @@ class Player:
         count = {}
         for w in ws:
             self.titles.add(w["title"])
+            # A shell numbers a window whose caption another window has
+            # ("Korvan-Memo <2>", with a left-to-right mark on KWin): the
+            # window is still the one of that caption.
+            w["title"] = NUMBERED.sub("", w["title"])
             count[w["title"]] = count.get(w["title"], 0) + 1
         for t, n in count.items():
             self.most[t] = max(self.most.get(t, 0), n)
@@ -624,7 +649,7 @@ class Player:
     def expect(self, condition, what):
         """A check whose failure is noted and the game goes on, so that one
         run shows every point that fails."""
-        if not condition:
+        if not condition and what not in self.failures:
             self.failures.append(what)
             print("FAILED: " + what, flush=True)
         return condition
@@ -633,7 +658,16 @@ class Player:
         w = poll(bound, lambda: self.window(title, also))
         if not w:
             self.fail("expected %s (\"%s\") to show" % (what, title))
-        return w
+        # A window may be moved right after it maps (on X11 the program
+        # places it itself): its place once two looks agree.
+        last = [w]
+
+        def settled():
+            now = self.window(title, also)
+            same = now and now["frame"] == last[0]["frame"]
+            last[0] = now or last[0]
+            return same and now
+        return poll(5, settled, 0.2) or last[0]
 
     def keep(self, name):
         if self.pictures:
@@ -716,7 +750,7 @@ class Player:
                         % (what, asked, used))
         self.expect(self.most.get(title, 0) <= 1, "one window titled \"%s\" at a time; seen %d"
                     % (title, self.most.get(title, 0)))
-        numbered = sorted(t for t in self.titles if re.search(r"<\d+>$", t))
+        numbered = sorted(t for t in self.titles if NUMBERED.search(t))
         self.expect(not numbered, "no window numbered by the shell for a caption another window has: %s"
                     % numbered)
 
@@ -729,9 +763,10 @@ class Player:
         """Where the program draws the title bar itself, it shows the caption
         and nothing else: no button at its right end."""
         x, y, width, _ = w["surface"]
-        # A menu line alone is under 30 pixels high; the program's title bar
-        # adds 30.
-        if client_top - y < 40:
+        # The program draws one only on Wayland, where a menu line alone is
+        # under 30 pixels high and its title bar adds 30; on X11 the frame
+        # is the shell's.
+        if not self.shell.wayland or client_top - y < 40:
             return
         bar = shot.gray(x + 3, y + 3)
         rows = range(y + 4, y + 24)
@@ -757,9 +792,15 @@ class Player:
         self.own_title_bar(start, shot, client[1], "the start window")
 
         # "Starten"
-        self.shell.click(client[0] + round(STARTEN[0] * self.scale), client[1] + round(STARTEN[1] * self.scale))
         easy_width = round(476 * self.scale)
-        game = self.wait_for(TITLE, "the game window", lambda w: w["frame"][2] >= easy_width - 40)
+        wide = lambda w: w["frame"][2] >= easy_width - 40
+        # X drops a click that comes too soon after a window maps: once more
+        # where nothing came of it.
+        for _ in range(3):
+            self.shell.click(client[0] + round(STARTEN[0] * self.scale), client[1] + round(STARTEN[1] * self.scale))
+            if poll(10, lambda: self.window(TITLE, wide)):
+                break
+        game = self.wait_for(TITLE, "the game window", wide)
         self.opened(game, "\"Starten\"")
         gclient = self.game_client(game)
         cells = self.cells(gclient, EASY_CELLS)
@@ -850,12 +891,24 @@ class Player:
 
         def found():
             shot = self.shell.shot()
-            # The menu line is light, the board below it dark.
+            # The menu line is light, the board below it dark; a window not
+            # drawn yet is dark all over.
+            columns = [x + 3 + k * (width - 6) // 8 for k in range(9)]
             for cy in range(y + 2, y + min(height, 120)):
-                if shot.gray(x + 3, cy) < 120 and shot.gray(x + width // 3, cy) < 120:
+                if (all(shot.gray(cx, cy + d) < 120 for cx in columns for d in (0, 1, 2))
+                        and sum(shot.gray(cx, cy - 2) > 180 for cx in columns) >= 7):
                     return cy
             return None
-        top = poll(10, found)
+        # A window being drawn anew may show its former content for a
+        # moment: the place two pictures agree on.
+        last = [None]
+
+        def agreed():
+            now = found()
+            same = now is not None and now == last[0]
+            last[0] = now
+            return now if same else None
+        top = poll(10, agreed, 0.1)
         if not top:
             self.fail("expected the game window's board below its menu line")
         return x, top, width, y + height - top
@@ -869,7 +922,7 @@ class Player:
             bad[:] = [b for b in bad if b[1][0] != "back"]
             return not bad
         if not poll(10, all_backs, 0.2):
-            self.fail("expected a card back on every cell of %s; not so at %s" % (what, bad[:4]))
+            self.fail("expected a card back on every cell of %s (the first at %s); not so at %s" % (what, cells[0], bad[:4]))
 
     def turn(self, cells, i):
         for _ in range(2):
@@ -944,6 +997,8 @@ def main():
             shell = Gnome(scratch, False)
         elif kind == "kwin-wayland":
             shell = KWin(scratch)
+        elif kind == "kwin-xwayland":
+            shell = KWin(scratch, x11_program=True)
         else:
             raise Failure("unknown shell " + kind)
         shell.tag = kind
