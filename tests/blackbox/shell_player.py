@@ -759,24 +759,33 @@ class Player:
         self.expect(x >= 0 and y >= 0 and x + width <= WIDTH and y + height <= HEIGHT,
                     "%s lies whole on the %dx%d output: %s" % (what, WIDTH, HEIGHT, rect_text(w["frame"])))
 
-    def own_title_bar(self, w, shot, client_top, what):
+    def own_title_bar(self, w, client_top, what):
         """Where the program draws the title bar itself, it shows the caption
         and nothing else: no button at its right end."""
         x, y, width, _ = w["surface"]
-        # The program draws one only on Wayland, where a menu line alone is
-        # under 30 pixels high and its title bar adds 30; on X11 the frame
-        # is the shell's.
-        if not self.shell.wayland or client_top - y < 40:
+        # The program draws one only on Wayland, and only where the
+        # compositor leaves the frame to it (it offers no server-side
+        # decoration, or the program's requests show none granted); a
+        # menu line alone is under 30 pixels high and the bar adds 30.
+        granted = re.search(r"zxdg_toplevel_decoration_v1@\d+\.configure\(2\)", self.shell.log("program.log"))
+        if not self.shell.wayland or granted or client_top - y < 40:
             return
-        bar = shot.gray(x + 3, y + 3)
         rows = range(y + 4, y + 24)
-        marks = [(cx, cy) for cx in range(x + width - 80, x + width - 3) for cy in rows
-                 if abs(shot.gray(cx, cy) - bar) > 60]
-        caption = [(cx, cy) for cx in range(x + width // 2 - 40, x + width // 2 + 40) for cy in rows
-                   if abs(shot.gray(cx, cy) - bar) > 60]
-        self.expect(caption, "the title bar the program draws on %s shows its caption" % what)
-        self.expect(not marks, "the title bar the program draws on %s has no buttons at its right end; %d marks "
-                    "there, the first at %s" % (what, len(marks), marks[:1]))
+        found = {}
+
+        def drawn():
+            shot = self.shell.shot()
+            bar = shot.gray(x + 3, y + 3)
+            found["marks"] = [(cx, cy) for cx in range(x + width - 80, x + width - 3) for cy in rows
+                              if abs(shot.gray(cx, cy) - bar) > 60]
+            found["caption"] = [(cx, cy) for cx in range(x + width // 2 - 40, x + width // 2 + 40) for cy in rows
+                                if abs(shot.gray(cx, cy) - bar) > 60]
+            return found["caption"] and not found["marks"]
+        # The bar is drawn anew as its window gains the keyboard.
+        poll(5, drawn, 0.2)
+        self.expect(found["caption"], "the title bar the program draws on %s shows its caption" % what)
+        self.expect(not found["marks"], "the title bar the program draws on %s has no buttons at its right end; %d "
+                    "marks there, the first at %s" % (what, len(found["marks"]), found["marks"][:1]))
 
     # --- the game
 
@@ -789,7 +798,7 @@ class Player:
         shot = poll(10, lambda: (lambda s: s if self.cards.at((4, 4)) and s.gray(client[0] + 5, client[1] + 5) < 200
                                  else None)(self.shell.shot()))
         shot = self.keep("start") or shot
-        self.own_title_bar(start, shot, client[1], "the start window")
+        self.own_title_bar(start, client[1], "the start window")
 
         # "Starten"
         easy_width = round(476 * self.scale)
@@ -806,7 +815,7 @@ class Player:
         cells = self.cells(gclient, EASY_CELLS)
         self.expect_backs(cells, "the easy board")
         self.whole_on_screen(self.window(TITLE), "the game window")
-        self.own_title_bar(game, self.shell.shot(), gclient[1], "the game window")
+        self.own_title_bar(game, gclient[1], "the game window")
 
         self.play_to_the_end(cells, 8, game)
         score = self.wait_for(HIGHSCORE_TITLE, "the high-score window", bound=BOUND)
@@ -1017,6 +1026,8 @@ def main():
     finally:
         if shell:
             shell.close()
+            if pictures and os.path.isdir(pictures):
+                shutil.copy(os.path.join(scratch, "program.log"), os.path.join(pictures, kind + "-program.log"))
         shutil.rmtree(scratch, ignore_errors=True)
 
 
