@@ -25,6 +25,8 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -93,6 +95,24 @@ private:
 namespace {
 
 Placement placement = Placement::Automatic;
+std::function<void(const Form&)> activationWatch;
+
+// Qt's Wayland platform (6.4) asks the compositor for an activation token
+// whenever the keyboard focus moves to another control, a Tab or a click on
+// a button, and spends it on the window that has it: every such token starts
+// GNOME's busy cursor, and one asked for a window that is hidden before the
+// answer comes is never spent (the start window on "Starten"), so the busy
+// cursor stays until GNOME gives up on it. The program moves the focus only
+// within a window that already has the keyboard: nothing is to be activated.
+// Connections made after this one are left alone.
+void quietFocusActivation()
+{
+    static bool done = false;
+    if (done || !qApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    done = true;
+    QObject::disconnect(qApp, &QGuiApplication::focusObjectChanged, nullptr, nullptr);
+}
 
 // On Wayland the compositor places every window, and the program cannot
 // move one.
@@ -336,8 +356,7 @@ void Form::Show()
         if (compositorPlaces()) {
             Hide();
         } else {
-            window_->raise();
-            window_->activateWindow();
+            bringForward();
             return;
         }
     }
@@ -364,12 +383,27 @@ void Form::Show()
     window_->update();
     // A window the player opens comes to the front with the keyboard, also
     // where the window manager would leave a new window behind the one
-    // that has the focus.
-    window_->raise();
-    window_->activateWindow();
+    // that has the focus. A compositor gives a new window of the program
+    // in front the keyboard by itself; asked, it wants a token of the
+    // player's input, and Qt asks with one it refuses (GNOME then shows an
+    // "is ready" banner instead, and a busy cursor for a token never used).
+    if (!compositorPlaces())
+        bringForward();
+    else
+        quietFocusActivation();
     if (firstFocus_)
         firstFocus_->Widget()->setFocus();
 }
+
+void Form::bringForward()
+{
+    if (activationWatch)
+        activationWatch(*this);
+    window_->raise();
+    window_->activateWindow();
+}
+
+void Form::SetActivationWatch(std::function<void(const Form&)> watch) { activationWatch = std::move(watch); }
 
 void Form::Hide()
 {

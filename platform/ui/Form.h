@@ -4,6 +4,7 @@
 // the controls lie.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -103,11 +104,15 @@ public:
     static bool DrawsOwnTitleBars();
     // Who places the windows from now on; Automatic unless set.
     static void SetPlacement(Placement who);
+    // Told whenever a form asks the window system to bring it to the front
+    // and give it the keyboard; for tests. An empty function stops it.
+    static void SetActivationWatch(std::function<void(const Form&)> watch);
 
 private:
     friend class FormWindow;
     void applyGeometry();
     void useOwnTitleBar();
+    void bringForward();
     void moveWindow();
     // A move that the form did not ask for: the window is now there.
     void windowMoved(int left, int top);

@@ -1,7 +1,8 @@
 // Where the compositor places the windows (Wayland), the game window grows
 // where it is: shown anew, it would jump to wherever the compositor puts a
 // new window. Only a window too large for the output is shown anew, so that
-// the compositor places it at its new size.
+// the compositor places it at its new size. And no form asks there to be
+// brought forward: the compositor gives a new window the keyboard itself.
 #include "support/EventCounter.h"
 #include "support/Program.h"
 
@@ -9,6 +10,9 @@
 #include "platform/ui/Menu.h"
 
 #include <QAction>
+
+#include <string>
+#include <vector>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -109,6 +113,41 @@ TEST_F(GrowInPlace, TheGameWindowIsShownAnewOnlyWhenItsNewSizeWouldNotFitTheOutp
         EXPECT_EQ(hides.events, c.shownAnew ? 1 : 0);
         EXPECT_EQ(shows.events, c.shownAnew ? 1 : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Catches a form that asks the window system for activation where the
+// compositor gives a new window the keyboard by itself: there each ask costs
+// an activation token that Qt takes with input the compositor refuses (a
+// banner instead of the window, a busy cursor for a token never spent). Under
+// an X window manager a form opened or opened again still asks, so that it
+// comes to the front.
+TEST_F(GrowInPlace, FormsAskForActivationOnlyWhereTheProgramPlacesTheWindows)
+{
+    for (const auto placement : {platform::Placement::Compositor, platform::Placement::Program}) {
+        const bool compositor = placement == platform::Placement::Compositor;
+        SCOPED_TRACE(compositor ? "the compositor places" : "the program places");
+        app.reset();
+        platform::Form::SetPlacement(placement);
+        std::vector<std::string> asked;
+        platform::Form::SetActivationWatch([&](const platform::Form& f) { asked.push_back(f.Caption()); });
+        StartGame(true);
+        for (platform::MenuItem* item : {&Game->help, &Game->about, &Game->high, &Game->help})
+            item->Action()->trigger();
+        platform::Form::SetActivationWatch({});
+        EXPECT_TRUE(Help->Visible() && Info->Visible() && Highscore->Visible() && Game->Visible());
+        if (compositor) {
+            EXPECT_TRUE(asked.empty()) << asked.size() << " asks, the first for " << asked.front();
+        } else {
+            const std::vector<std::string> expected{"Korvan-Memo",      "Korvan-Memo",           "Korvan-Memo Hilfe",
+                                                    "Korvan-Memo Info", "Korvan-Memo Highscore", "Korvan-Memo Hilfe"};
+            EXPECT_EQ(asked, expected);
+        }
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
