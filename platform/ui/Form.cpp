@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Control.h"
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "platform/ui/reader/ReaderWidgets.h"
 #include "platform/ui/desktop/ScreenFit.h"
 #include "platform/ui/desktop/TitleBar.h"

@@ -2,6 +2,7 @@
 #include "PictureButton.h"
 
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "platform/ui/desktop/ScreenFit.h"
 #include "platform/pictures/Transparency.h"
 
