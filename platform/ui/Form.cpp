@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Control.h"
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "platform/ui/reader/ReaderWidgets.h"
 #include "platform/ui/desktop/ScreenFit.h"
 #include "platform/ui/desktop/TitleBar.h"
@@ -108,19 +109,19 @@ std::function<void(const Form&)> activationWatch;
 void quietFocusActivation()
 {
     static bool done = false;
-    if (done || !qApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (done || !qApp || !CompositorPlacesWindows())
         return;
     done = true;
     QObject::disconnect(qApp, &QGuiApplication::focusObjectChanged, nullptr, nullptr);
 }
 
 // On Wayland the compositor places every window, and the program cannot
-// move one.
+// move one; tests may say who places them.
 bool compositorPlaces()
 {
     if (placement != Placement::Automatic)
         return placement == Placement::Compositor;
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return CompositorPlacesWindows();
 }
 
 // Whether a window of this outer size, with the frame Qt draws around it,
