@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <QPoint>
+
 class QWidget;
 class QMenuBar;
 
@@ -130,6 +132,9 @@ private:
     int left_ = 0;
     int top_ = 0;
     bool movingWindow_ = false;
+    // Where the compositor is taken to have put the window, for a window it
+    // places: in the middle of the output, at the size it first came with.
+    QPoint placedCorner_;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -46,7 +47,9 @@ protected:
 };
 
 // Catches the game window hidden and shown again as "Starten" lays it out
-// for the level, in both levels, and as it widens for the tray.
+// for the level, in both levels (it is not on the screen yet: the
+// compositor places it at its new size), and as the easy game's window
+// widens for the tray where it fits.
 TEST_F(GrowInPlace, StartenAndTheTrayGrowTheGameWindowWithoutShowingItAnew)
 {
     for (bool easy : {true, false}) {
@@ -68,6 +71,11 @@ TEST_F(GrowInPlace, StartenAndTheTrayGrowTheGameWindowWithoutShowingItAnew)
         EXPECT_EQ(hides.events, 0) << "the game window was hidden on Starten";
         EXPECT_EQ(shows.events, 1);
 
+        // The easy board's window on the screen, widening for its tray: it
+        // still fits where it is.
+        if (!easy)
+            continue;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Game->Window()));
         const int width = Game->Window()->width();
         Attempt(1, 2);
         for (int tick = 0; tick < 40; ++tick)
@@ -79,34 +87,42 @@ TEST_F(GrowInPlace, StartenAndTheTrayGrowTheGameWindowWithoutShowingItAnew)
     EXPECT_TRUE(errors.empty());
 }
 
-// Catches a window that grows past the output where it is (the compositor
-// would leave part of it off the screen) and one shown anew when its new
-// size still fits: table of growths against the output's room.
-TEST_F(GrowInPlace, TheGameWindowIsShownAnewOnlyWhenItsNewSizeWouldNotFitTheOutput)
+// Catches a window that grows past the output where the compositor put it
+// (the program is not told where: compositors place a new window in the
+// middle of the output), so that part of it stays off the screen, and one
+// shown anew although it still fits there: table of growths of the easy
+// game's window, once it is on the screen, against the room below and right
+// of it.
+TEST_F(GrowInPlace, TheGameWindowIsShownAnewOnlyWhenItWouldReachPastTheOutput)
 {
-    StartGame(true);
-    const QSize room = Room(Game->Window());
-    const int chrome = Game->Window()->height() - Game->ClientHeight();
     const struct {
         const char* what;
-        int clientWidth;
-        int clientHeight;
+        int moreWidth;  // beyond the room right of the window, or below it
+        int moreHeight;
         bool shownAnew;
     } cases[] = {
-        {"a little taller", 0, Game->ClientHeight() + 20, false},
-        {"as tall as the output", 0, room.height() - chrome, false},
-        {"taller than the output", 0, room.height() - chrome + 1, true},
-        {"as wide as the output", room.width(), 0, false},
-        {"wider than the output", room.width() + 1, 0, true},
+        {"a little taller", 0, -40, false},
+        {"down to the output's edge", 0, 0, false},
+        {"a pixel past the output's lower edge", 0, 1, true},
+        {"up to the output's right edge", 0, -100, false},
+        {"a pixel past the output's right edge", 1, -100, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Game->SetClientSize(200, 200);
-        ASSERT_TRUE(Game->Visible());
+        app.reset();
+        StartGame(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Game->Window()));
+        const QSize placed = Game->Window()->size();
+        const QSize room = Room(Game->Window());
+        const QPoint corner((room.width() - placed.width()) / 2, (room.height() - placed.height()) / 2);
+        const int chrome = placed.height() - Game->ClientHeight();
+        // The growth: the height up to the room's edge plus moreHeight; the
+        // width the same where moreWidth is given, else as it is.
+        const int height = room.height() - corner.y() - chrome + c.moreHeight;
+        const int width = c.moreWidth ? room.width() - corner.x() + c.moreWidth : Game->ClientWidth();
+        ASSERT_GT(height + chrome, placed.height()) << "the case does not grow the window";
         EventCounter hides(Game->Window(), {QEvent::Hide});
         EventCounter shows(Game->Window(), {QEvent::Show});
-        const int width = c.clientWidth ? c.clientWidth : Game->ClientWidth();
-        const int height = c.clientHeight ? c.clientHeight : Game->ClientHeight();
         Game->SetClientSize(width, height);
         EXPECT_TRUE(Game->Visible());
         EXPECT_EQ(Game->Window()->size(), QSize(width, height + chrome));
