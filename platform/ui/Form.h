@@ -4,9 +4,12 @@
 // the controls lie.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+
+#include <QPoint>
 
 class QWidget;
 class QMenuBar;
@@ -103,11 +106,15 @@ public:
     static bool DrawsOwnTitleBars();
     // Who places the windows from now on; Automatic unless set.
     static void SetPlacement(Placement who);
+    // Told whenever a form asks the window system to bring it to the front
+    // and give it the keyboard; for tests. An empty function stops it.
+    static void SetActivationWatch(std::function<void(const Form&)> watch);
 
 private:
     friend class FormWindow;
     void applyGeometry();
     void useOwnTitleBar();
+    void bringForward();
     void moveWindow();
     // A move that the form did not ask for: the window is now there.
     void windowMoved(int left, int top);
@@ -125,6 +132,9 @@ private:
     int left_ = 0;
     int top_ = 0;
     bool movingWindow_ = false;
+    // Where the compositor is taken to have put the window, for a window it
+    // places: in the middle of the output, at the size it first came with.
+    QPoint placedCorner_;
 };
 
 }  // namespace platform
