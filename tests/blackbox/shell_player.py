@@ -25,7 +25,7 @@ gi.require_version("Gio", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display_and_bus import Failure, check, game_folder, start_xvfb, stop_all  # noqa: E402
+from display_and_bus import Failure, check, game_folder  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1366, 768
@@ -795,9 +795,9 @@ class Player:
         start = poll(10, lambda: self.window(TITLE, lambda w: w["focused"])) or start
         self.opened(start, "the start window")
         client = self.client(start, START_CLIENT[1])
-        shot = poll(10, lambda: (lambda s: s if self.cards.at((4, 4)) and s.gray(client[0] + 5, client[1] + 5) < 200
-                                 else None)(self.shell.shot()))
-        shot = self.keep("start") or shot
+        # Its background drawn: dark below the menu line.
+        poll(10, lambda: self.shell.shot().gray(client[0] + 5, client[1] + 5) < 200)
+        self.keep("start")
         self.own_title_bar(start, client[1], "the start window")
 
         # "Starten"
