@@ -224,7 +224,7 @@ def has_owner(bus, name):
 
 EXTENSION_ID = "korvan-watch@korvan.test"
 
-LEGACY_HEAD = """const { Clutter, Gio, GLib, Meta, Shell } = imports.gi;
+LEGACY_HEAD = """const { Clutter, Gio, GLib, Shell } = imports.gi;
 const Main = imports.ui.main;
 """
 LEGACY_TAIL = """
@@ -235,7 +235,6 @@ function init() {
 MODULE_HEAD = """import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
-import Meta from 'gi://Meta';
 import Shell from 'gi://Shell';
 import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
@@ -345,9 +344,10 @@ class Gnome(Shell):
     def windows(self):
         out = []
         for w in self.state()["windows"]:
-            if not w["shown"] or w["type"] != 0:  # normal windows only: no menus, no shell surfaces
-                if not (w["shown"] and w["type"] in (1, 3)):  # dialogs too
-                    continue
+            # Normal windows and dialogs (Meta.WindowType 0, 3, 4): no menus,
+            # no surfaces of the shell's own.
+            if not w["shown"] or w["type"] not in (0, 3, 4):
+                continue
             out.append(dict(title=w["title"], frame=tuple(w["frame"]), surface=tuple(w["client"]),
                             focused=w["focused"], attention=w["attention"]))
         return out

@@ -71,7 +71,6 @@ class Watch {
                 frame: [frame.x, frame.y, frame.width, frame.height],
                 client: [client.x, client.y, client.width, client.height],
                 focused: w === focus, shown: actor.visible && !w.minimized,
-                decorated: w.get_frame_type() !== Meta.FrameType.LAST && w.decorated,
                 attention: w.demands_attention, type: w.get_window_type(),
             };
         });
