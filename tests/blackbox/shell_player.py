@@ -608,6 +608,8 @@ class Player:
             env.update(WAYLAND_DEBUG="client")
         self.started = time.monotonic() * 1000
         self.game = shell.spawn([program], env, shell.log_file("program.log"), cwd=work)
+        # Activation tokens asked for and used up to the last window opened.
+        self.tokens = (0, 0)
         # The most windows of one title seen at once, and every title seen.
         self.titles = set()
         self.most = {}
@@ -745,7 +747,15 @@ class Player:
                         "no launch feedback (busy cursor) remains 5 s after %s; %d remain"
                         % (what, self.shell.launch_feedback()))
         if self.shell.wayland:
-            asked, used = poll(5, lambda: (lambda a: a[0] == a[1] and a)(self.activation())) or self.activation()
+            # Counted since the window opened before, so that each step is
+            # judged on its own.
+            before = self.tokens
+
+            def since():
+                now = self.activation()
+                return now[0] - before[0], now[1] - before[1]
+            asked, used = poll(5, lambda: (lambda d: d[0] == d[1] and d)(since())) or since()
+            self.tokens = self.activation()
             self.expect(asked == used, "every activation token asked for is used by %s: %d asked for, %d used"
                         % (what, asked, used))
         self.expect(self.most.get(title, 0) <= 1, "one window titled \"%s\" at a time; seen %d"
