@@ -125,8 +125,13 @@ TEST_F(OwnTitleBar, AClickAtTheBarsRightEndLeavesEveryWindowAsItIs)
         SCOPED_TRACE(f->Caption());
         platform::TitleBar* bar = f->OwnTitleBar();
         ASSERT_NE(bar, nullptr);
-        for (int fromRight : {8, 20, 56})
-            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - fromRight, bar->height() / 2));
+        // Each click reaches whatever lies there, as the player's would.
+        for (int fromRight : {8, 20, 56}) {
+            const QPoint at = bar->mapTo(f->Window(), QPoint(bar->width() - fromRight, bar->height() / 2));
+            QWidget* target = f->Window()->childAt(at);
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(f->Window(), at));
+        }
         EXPECT_TRUE(f->Visible());
         EXPECT_FALSE(f->Window()->windowState() & Qt::WindowMinimized);
     }
