@@ -199,6 +199,8 @@ class Shell:
 
     def click(self, x, y):
         self.move(x, y)
+        # Time for the window under the pointer to learn it entered, before
+        # the button comes.
         time.sleep(0.05)
         self.button(True)
         self.button(False)
@@ -734,6 +736,8 @@ class Player:
         title = w["title"]
         self.expect(poll(10, lambda: (self.window(title) or {}).get("focused")),
                     "%s has the keyboard once it shows" % what)
+        # Banners and launch feedback are what the test's extension tells of
+        # GNOME Shell; KWin has neither to tell.
         if hasattr(self.shell, "events"):
             def banners():
                 return [e for e in self.shell.events() if e["time"] >= self.started and
