@@ -9,9 +9,10 @@
 #include "platform/core/NumberText.h"
 
 // A miss. Every open card is turned back even when the card back can't be
-// read for one of them (that card is left blank rather than showing its
-// face), and the attempt is always counted and ended; the first failure is
-// reported afterwards.
+// read for one of them, and the attempt is always counted and ended; the
+// first failure is reported afterwards. A card whose back could not be read
+// keeps showing its face, as a failed load leaves a picture: a blank card
+// would look like the empty place of a found pair.
 void TGame::CoverCards()
 {
     platform::FailureLater failure;
@@ -22,14 +23,7 @@ void TGame::CoverCards()
         if (!faceUp[n - 1])
             continue;
         faceUp[n - 1] = false;
-        failure.Run([this, n] {
-            try {
-                LoadPicture(*jpg, "Data\\Pics\\leer.jpg", Card(n));
-            } catch (...) {
-                Card(n).Assign(QImage());
-                throw;
-            }
-        });
+        failure.Run([this, n] { LoadPicture(*jpg, "Data\\Pics\\leer.jpg", Card(n)); });
     }
     EndAttempt();
     // A miss counts as an attempt too.
