@@ -4,8 +4,8 @@
 #include "GameWindow.h"
 
 #include "app/LoadPicture.h"
-#include "platform/core/WallClock.h"
 #include "platform/core/FreedMemory.h"
+#include "platform/core/WallClock.h"
 #include "platform/core/NumberText.h"
 
 namespace {
@@ -37,7 +37,7 @@ void TGame::NewGame()
     showNumber(lbl_Punkte, score);
     showNumber(lbl_Klick, attempts);
     // The game's clock starts now.
-    nowTime = platform::Now();
+    ReadClock();
     startTime = nowTime;
     lbl_Time.SetCaption(SecondsText(nowTime - startTime));
     tm_Timer.SetEnabled(true);

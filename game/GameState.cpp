@@ -49,6 +49,16 @@ int secondPickTime = 0;
 bool awaitingJudge = false;
 bool judgeReady = false;
 
+platform::WallClockWatch clockWatch;
+
+void ReadClock()
+{
+    const platform::WallClockWatch::Reading reading = clockWatch.Read();
+    startTime += reading.step;
+    secondPickTime += reading.step;
+    nowTime = reading.seconds;
+}
+
 void EndAttempt()
 {
     openCount = 0;
@@ -101,4 +111,5 @@ void ResetGameState()
     secondPickTime = 0;
     awaitingJudge = false;
     judgeReady = false;
+    clockWatch = platform::WallClockWatch();
 }

@@ -3,6 +3,8 @@
 // indexed n − 1 for card n (1 … 36), per-pair arrays k − 1 for pair k (1 … 18).
 #pragma once
 
+#include "platform/core/WallClock.h"
+
 namespace platform {
 class JpegImage;
 }
@@ -68,6 +70,16 @@ extern bool faceUp[36];
 extern int secondPickTime;
 extern bool awaitingJudge;
 extern bool judgeReady;
+
+// The wall clock as the game reads it, watched for steps.
+extern platform::WallClockWatch clockWatch;
+
+// Reads the wall clock into nowTime. Where it stepped since the last
+// reading (set back, or forward by more than the time that really passed),
+// the times the game measures from, startTime and secondPickTime, move by
+// the step too: the seconds shown, the reveal delay and the final time stay
+// what real time gives, never less than before and never less than 0.
+void ReadClock();
 
 // The attempt is over: no card counts as open, no pick is held, no
 // judgement waits. Every judgement ends with it, and so does a new game.

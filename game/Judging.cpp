@@ -4,7 +4,6 @@
 #include "GameWindow.h"
 
 #include "app/LoadPicture.h"
-#include "platform/core/WallClock.h"
 #include "platform/core/Error.h"
 #include "platform/core/NumberText.h"
 
@@ -16,7 +15,7 @@
 void TGame::CoverCards()
 {
     platform::FailureLater failure;
-    nowTime = platform::Now();
+    ReadClock();
     // Every open card face down again; repainted when the handler returns,
     // and EnableCards follows.
     for (int n = 1; n <= 36; ++n) {
@@ -40,7 +39,7 @@ void TGame::CoverCards()
 // face; the even card leaves the board.
 void TGame::TakePair()
 {
-    nowTime = platform::Now();
+    ReadClock();
     trayCount += 1;
     // The odd card shrinks into the tray; the even card leaves the board.
     for (int n = 1; n <= 36; ++n) {
