@@ -1,9 +1,8 @@
-// Default clocks and generator, with their one replaceable point each.
+// The default wall and steady clocks, with their one replaceable point each.
 #include "WallClock.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 
 namespace platform {
@@ -17,11 +16,6 @@ ClockSource& wallSource()
 ClockSource& steadySource()
 {
     static ClockSource s;
-    return s;
-}
-RandomSource& randomSource()
-{
-    static RandomSource s;
     return s;
 }
 
@@ -79,17 +73,5 @@ WallClockWatch::Reading WallClockWatch::Read()
     lastWall_ = wall;
     return {static_cast<int>(wall), static_cast<int>(std::clamp<long long>(step, INT_MIN, INT_MAX))};
 }
-
-void SeedRandom(unsigned seed)
-{
-    if (randomSource().seed)
-        randomSource().seed(seed);
-    else
-        std::srand(seed);
-}
-
-int NextRandom() { return randomSource().next ? randomSource().next() : std::rand(); }
-
-void SetRandomSource(RandomSource source) { randomSource() = std::move(source); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// The wall clock and the pseudo-random generator as the game sees them.
-// Both are the C library's (time, srand, rand) unless a test puts its own in.
+// The wall clock as the game sees it: the C library's time() unless a test
+// puts its own in, and a steady clock beside it that tells the wall clock's
+// steps.
 #pragma once
 
 #include <functional>
@@ -38,14 +39,5 @@ private:
     long long anchorSteady_ = 0;  // since, and the steady clock then
     long long lastWall_ = 0;      // the reading before
 };
-
-// Seeds the generator (srand) and draws from it (rand: 0 … RAND_MAX).
-void SeedRandom(unsigned seed);
-int NextRandom();
-struct RandomSource {
-    std::function<void(unsigned)> seed;
-    std::function<int()> next;
-};
-void SetRandomSource(RandomSource source);  // empty members: srand/rand
 
 }  // namespace platform

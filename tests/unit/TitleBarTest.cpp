@@ -7,6 +7,7 @@
 #include "support/Program.h"
 
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/desktop/TitleBar.h"
