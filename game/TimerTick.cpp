@@ -3,7 +3,6 @@
 #include "GameState.h"
 #include "GameWindow.h"
 
-
 void TGame::tm_TimerTimer() { TimerTick(); }
 
 void TGame::TimerTick()

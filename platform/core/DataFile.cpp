@@ -42,7 +42,8 @@ std::string notRegular(mode_t mode)
     return "Not a regular file";
 }
 
-const std::string tooLarge = "File too large: a data file holds at most 64 MB";
+const std::string tooLarge =
+    "File too large: a data file holds at most " + std::to_string(MaxDataFileBytes >> 20) + " MB";
 
 }  // namespace
 
