@@ -4,6 +4,8 @@
 #include "BlackBox.h"
 
 #include <csignal>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -104,6 +106,36 @@ TEST_F(BlackBoxTest, XServerLostMidGameEndsWithOneLineAndCodeZero)
     EXPECT_EQ(*code, 0) << "stderr:\n" << Game().Stderr();
     const std::vector<std::string> after = lines(Game().Stderr());
     ASSERT_EQ(after.size(), before + 1) << "stderr:\n" << Game().Stderr();
+    EXPECT_EQ(after.back().rfind("korvan-memo: ", 0), 0u) << after.back();
+}
+
+// Catches the Wayland compositor lost under the shown start window ending
+// the program with Qt's code and its line, or leaving it running.
+TEST(WaylandLostTest, CompositorLostEndsWithOneLineAndCodeZero)
+{
+    auto weston = std::make_unique<Compositor>();
+    GameProcess::Options options;
+    options.platform = "wayland";
+    options.waylandDisplay = weston->Socket();
+    options.waylandRuntime = weston->RuntimeDir();
+    GameProcess game("", options);
+    const Looks looks(DataSource());
+    const QImage piece = looks.StartBackground().copy(0, 0, 60, 243);
+    const bool shown = Poll(
+        20s,
+        [&] {
+            const std::filesystem::path file = weston->Screenshot();
+            return !file.empty() && FindPicture(QImage(QString::fromStdString(file.string())), piece).has_value();
+        },
+        200ms);
+    ASSERT_TRUE(shown) << "the start window never showed; weston says:\n" << weston->Log();
+    const size_t before = lines(game.Stderr()).size();
+    weston.reset();
+    const auto code = game.WaitForExit(10s);
+    ASSERT_TRUE(code.has_value()) << "the program still runs without its compositor";
+    EXPECT_EQ(*code, 0) << "stderr:\n" << game.Stderr();
+    const std::vector<std::string> after = lines(game.Stderr());
+    ASSERT_EQ(after.size(), before + 1) << "stderr:\n" << game.Stderr();
     EXPECT_EQ(after.back().rfind("korvan-memo: ", 0), 0u) << after.back();
 }
 

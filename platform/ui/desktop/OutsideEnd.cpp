@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -56,12 +57,18 @@ void takeUpSignal()
 
 QtMessageHandler nextHandler = nullptr;
 
-// Qt tells a lost connection in a warning and then ends the process with 1.
+// Qt tells a lost connection in a warning and then ends the process with
+// 1. On Wayland more than one of Qt's threads may tell it at once: the first
+// ends the process, the others wait for that.
 void endWhenDisconnected(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (text.startsWith(QLatin1String("The X11 connection broke")) ||
         text.startsWith(QLatin1String("The Wayland connection broke")) ||
         text.startsWith(QLatin1String("The Wayland connection experienced a fatal error"))) {
+        static std::atomic_flag told = ATOMIC_FLAG_INIT;
+        if (told.test_and_set())
+            for (;;)
+                ::pause();
         std::fprintf(stderr, "korvan-memo: the connection to the window system was lost (%s); ending\n",
                      text.simplified().toLocal8Bit().constData());
         std::fflush(stderr);
