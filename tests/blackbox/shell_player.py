@@ -1,10 +1,10 @@
 # A player's game inside a full desktop shell, headless: GNOME Shell on
 # Wayland and on X11 (in an Xvfb), KWin on Wayland, each with a 1366 x 768
-# output. The player plays an easy game with the mouse to the high-score
-# window, opens the help with F1 and chooses "Schwer"; the run is judged by
-# what the shell knows (its windows, their places, the keyboard focus, the
-# banners and the launch feedback it showed) and by what it shows (its own
-# screenshots). Run it through shell-session.sh, which gives it a room of
+# output. The player opens the info window from the menu, plays an easy
+# game with the mouse to the high-score window, opens the help with F1 and
+# chooses "Schwer"; the run is judged by what the shell knows (its windows,
+# their places, the keyboard focus, the banners and the launch feedback it
+# showed) and by what it shows (its own screenshots). Run it through shell-session.sh, which gives it a room of
 # its own.
 #   shell_player.py gnome-wayland|gnome-x11|kwin-wayland|kwin-xwayland PROGRAM DATA_DIR [PICTURES_DIR]
 
@@ -31,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1366, 768
 TITLE = "Korvan-Memo"
 HELP_TITLE = "Korvan-Memo Hilfe"
+INFO_TITLE = "Korvan-Memo Info"
 HIGHSCORE_TITLE = "Korvan-Memo Highscore"
 # The windows' client areas and places in layout pixels, before the program
 # fits them to a small screen.
@@ -813,6 +814,17 @@ class Player:
         poll(10, lambda: self.shell.shot().gray(client[0] + 5, client[1] + 5) < 200)
         self.keep("start")
         self.own_title_bar(start, client[1], "the start window")
+
+        # "?" > "Info", the last item of the last menu.
+        self.menu(start, client[1], 2, ("Up",))
+        info = self.wait_for(INFO_TITLE, "the info window")
+        self.opened(info, "\"Info\"")
+        self.whole_on_screen(self.window(INFO_TITLE), "the info window")
+        self.keep("info")
+        self.shell.key("Escape")
+        if not poll(10, lambda: not self.window(INFO_TITLE)):
+            self.fail("expected Escape to close the info window")
+        start = poll(10, lambda: self.window(TITLE, lambda w: w["focused"])) or start
 
         # "Starten"
         easy_width = round(476 * self.scale)
