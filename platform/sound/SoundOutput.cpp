@@ -203,7 +203,10 @@ public:
             return stopped(err);
         if (keepOpen_)
             return followServer(sound);
+        // A drain plays at most a full buffer: that long it may take
+        // without showing progress.
         seen("draining the device");
+        progress(Clock::now() + framesTime(static_cast<long long>(bufferFrames_), sound.sampleRate), false);
         const int err = alsa_->snd_pcm_drain(pcm_);
         if (err < 0)
             return stopped(err);
