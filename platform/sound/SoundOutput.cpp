@@ -79,6 +79,13 @@ constexpr unsigned BufferMicroseconds = 200000;
 // keeps it whole.
 constexpr int LeadInDivisor = 60;
 
+// PipeWire's Pulse server plays whole periods of its graph only: the rest
+// of a stream's last period waits for frames that never come, and the
+// sound's end (up to 21 ms of a click) goes unheard, or is heard late,
+// before the next sound. A twentieth of a second of silence after the
+// sound, more than the graph's longest period, is what waits instead.
+constexpr int LeadOutDivisor = 20;
+
 // Asks the device for the sound's format and the latency above, and lets it
 // start as soon as the first frames arrive.
 int setFormat(const AlsaLibrary& alsa, snd_pcm_t* pcm, const Sound& sound)
@@ -201,8 +208,12 @@ public:
         }
         if (const int err = write(sound.samples.data(), sound.samples.size(), sound.channels); err < 0)
             return stopped(err);
-        if (keepOpen_)
+        if (keepOpen_) {
+            const std::vector<int16_t> silence(static_cast<size_t>(sound.sampleRate / LeadOutDivisor * sound.channels));
+            if (const int err = write(silence.data(), silence.size(), sound.channels); err < 0)
+                return stopped(err);
             return followServer(sound);
+        }
         // A drain plays at most a full buffer: that long it may take
         // without showing progress.
         seen("draining the device");
@@ -285,7 +296,7 @@ private:
             const auto now = Clock::now();
             if (state == SND_PCM_STATE_XRUN) {
                 // The delay no longer falls: the server plays what it holds.
-                const auto end = now + framesTime(delayErr < 0 ? 0 : std::max<snd_pcm_sframes_t>(delay, 0), sound.sampleRate);
+                const auto end = soundEnd(now, delayErr < 0 ? 0 : delay, sound.sampleRate);
                 progress(end, true);
                 std::this_thread::sleep_until(end);
                 return {};
@@ -300,7 +311,7 @@ private:
             lastDelay = delay;
             lastState = state;
             if (static_cast<snd_pcm_uframes_t>(avail) >= bufferFrames_) {
-                const auto end = now + framesTime(delay, sound.sampleRate);
+                const auto end = soundEnd(now, delay, sound.sampleRate);
                 progress(end, true);
                 std::this_thread::sleep_until(end);
                 return {};
@@ -311,7 +322,7 @@ private:
                 if (zeroSince == Clock::time_point{})
                     zeroSince = now;
                 if (now - zeroSince >= ZeroFor) {
-                    const auto end = now + framesTime(std::max<snd_pcm_sframes_t>(delay, 0), sound.sampleRate);
+                    const auto end = soundEnd(now, delay, sound.sampleRate);
                     progress(end, true);
                     std::this_thread::sleep_until(end);
                     return {};
@@ -328,6 +339,14 @@ private:
                 return stopped(-ETIMEDOUT);
             std::this_thread::sleep_for(milliseconds(2));
         }
+    }
+
+    // When the sound's last frame is heard, with `delay` frames still to
+    // play at `now`: the silence after it comes last.
+    static Clock::time_point soundEnd(Clock::time_point now, snd_pcm_sframes_t delay, int rate)
+    {
+        const long long beforeSilence = static_cast<long long>(delay) - rate / LeadOutDivisor;
+        return now + framesTime(std::max(beforeSilence, 0LL), rate);
     }
 
     // How long a delay below a period must stand still to mean the end:
