@@ -80,12 +80,14 @@ protected:
     }
 
     // How long a click on the cell holds the game: from the click until the
-    // program answers a ping sent right after it.
+    // program answers a second ping. Qt answers a ping as it reads it, and
+    // hands the click that came with it to the card afterwards: the first
+    // ping may come back before the click is handled, the second can't.
     Clock::duration HeldBy(int cell)
     {
         const auto start = Clock::now();
         Desk().Click(board_.cells[cell].center());
-        if (!Desk().Ping(game_.id, 20000))
+        if (!Desk().Ping(game_.id, 20000) || !Desk().Ping(game_.id, 20000))
             Fail("the program did not answer a ping within 20 s of a card click");
         return Clock::now() - start;
     }
