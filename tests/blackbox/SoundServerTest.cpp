@@ -339,7 +339,11 @@ TEST_P(DesktopRouteTest, EveryClickHeardWholeAndEachPlayHeldUntilItsEnd)
         Fail("expected both cards of the quick pair to show their faces");
     WaitForJudgementOf(2, second.pair);
 
+    // A few seconds without a click: the program lets go of its stream, so
+    // that the server may let the sink sleep.
+    EXPECT_EQ(server_->PlaybackStreams(), 1) << "the program's stream right after a click";
     std::this_thread::sleep_for(4500ms);
+    EXPECT_EQ(server_->PlaybackStreams(), 0) << "the program still holds a stream after 4.5 s without a click";
     AttemptAtAPlayersPace(4, holds);
 
     constexpr int Plays = 9;  // three attempts of two cards and a judgement

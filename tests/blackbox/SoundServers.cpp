@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -298,6 +299,22 @@ Samples SoundServer::RecordedSoFar() const { return ReadWav(recording_); }
 void SoundServer::Stop() { kill(daemon_, SIGSTOP); }
 
 void SoundServer::Continue() { kill(daemon_, SIGCONT); }
+
+int SoundServer::PlaybackStreams() const
+{
+    if (kind_ == Kind::PulseAudio)
+        return -1;
+    const std::string command = "PIPEWIRE_RUNTIME_DIR='" + runtime_.string() + "' pw-cli ls Node 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return -1;
+    int streams = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, out))
+        if (std::strstr(line, "media.class = \"Stream/Output/Audio\""))
+            ++streams;
+    return pclose(out) == 0 ? streams : -1;
+}
 
 std::string SoundServer::Log() const
 {

@@ -73,6 +73,10 @@ public:
     void Stop();
     void Continue();
 
+    // PipeWire's playback streams from its clients: the program's, while it
+    // holds its device open. -1 when PipeWire can't be asked.
+    int PlaybackStreams() const;
+
     std::string Log() const;
     void KeepFiles() { keep_ = true; }
 
