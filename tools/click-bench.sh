@@ -60,17 +60,26 @@ run() {  # LABEL, then the environment's assignments
 }
 
 # Records a sink while the case runs, then counts the clicks heard whole.
+# A recorder's first second may lag behind the sink: the case starts once
+# the recording holds more than a second.
+recording_grows() {
+  for _ in $(seq 200); do
+    [ "$(stat -c %s "$work/heard.wav" 2>/dev/null || echo 0)" -gt 96000 ] && return 0
+    sleep 0.05
+  done
+  echo "click-bench: the recorder recorded nothing" >&2; exit 1
+}
 record_pipewire() {  # RUNTIME_FOLDER
   PIPEWIRE_RUNTIME_DIR=$1 pw-record -P '{ stream.capture.sink=true }' --target testsink --rate 48000 --channels 1 \
     --format s16 "$work/heard.wav" >/dev/null 2>&1 &
   recorder=$!
-  sleep 1
+  recording_grows
 }
 record_pulseaudio() {  # RUNTIME_FOLDER
   "$1/parec" --latency-msec=10 -d testsink.monitor --file-format=wav --format=s16le --rate=44100 --channels=1 \
     "$work/heard.wav" >/dev/null 2>&1 &
   recorder=$!
-  sleep 1
+  recording_grows
 }
 heard() {
   sleep 1

@@ -168,6 +168,7 @@ struct AlsaSoundOutput::Shared {
     bool flowing = false;
     std::string seen;
     bool givenUp = false;  // the game's thread no longer waits for this sound
+    bool played = false;   // the device thread played the last sound to its end
 };
 
 namespace {
@@ -478,6 +479,7 @@ void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
         lock.unlock();
         std::string trouble = device.Play(sound);
         lock.lock();
+        s.played = trouble.empty();
         s.trouble = std::move(trouble);
         s.busy = false;
         s.changed.notify_all();
@@ -558,16 +560,24 @@ void AlsaSoundOutput::Play(const Sound& sound)
     // silent at once. The player has been told.
     if (shared_->busy)
         return;
+    // A sound played since the device stalled: it works again.
+    if (stalled_ && shared_->played) {
+        stalled_ = false;
+        told_.clear();
+    }
     hung_ = false;
     shared_->next = sound;
     shared_->busy = true;
     shared_->givenUp = false;
+    shared_->played = false;
     shared_->flowing = false;
     shared_->progressAt = start;
     shared_->seen = "handing the sound over";
     shared_->changed.notify_all();
     // The play lasts until the device has played the sound, however long
-    // its latency, as long as it makes progress.
+    // its latency, as long as it makes progress. While the device is known
+    // to stall, the game is held no longer than the sound: the device
+    // thread goes on trying, and a sound it gets played ends the stall.
     std::string trouble, kind;
     for (;;) {
         if (!shared_->busy) {
@@ -575,6 +585,11 @@ void AlsaSoundOutput::Play(const Sound& sound)
             break;
         }
         const auto now = Clock::now();
+        if (stalled_ && now >= end) {
+            hung_ = true;
+            hungSince_ = now;
+            return;
+        }
         const auto allowance = shared_->flowing ? NoProgressFor : FirstFramesWithin;
         const auto stuckAt = shared_->progressAt + allowance;
         if (now >= stuckAt || now >= latest) {
@@ -585,12 +600,13 @@ void AlsaSoundOutput::Play(const Sound& sound)
                                                                    : "the sound device took no frames")
                                           + " for " + milliseconds(since) + " (" + shared_->seen + ")";
             kind = "no progress";
+            stalled_ = true;
             shared_->givenUp = true;
             hung_ = true;
             hungSince_ = now;
             break;
         }
-        shared_->changed.wait_until(lock, std::min(stuckAt, latest));
+        shared_->changed.wait_until(lock, stalled_ ? std::min({stuckAt, latest, end}) : std::min(stuckAt, latest));
     }
     lock.unlock();
     if (!trouble.empty()) {

@@ -46,9 +46,11 @@ void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 // for NoProgressFor, or for FirstFramesWithin before a stream's first
 // frames (a sink waking from sleep). No play holds the game longer than its
 // sound and MaxHold, whatever the device reports. A sound given up is told
-// on stderr, with what was seen; while the device thread hangs, later plays
-// are silent and return at once, until it has come free or, 2 s on, a fresh
-// device thread takes over (a few at most).
+// on stderr, with what was seen. From then on a play holds the game no
+// longer than its sound, until a sound has been played to its end again;
+// while the device thread hangs, later plays are silent and return at once,
+// until it has come free or, 2 s on, a fresh device thread takes over (a
+// few at most).
 //
 // A sound server's stream is kept for the next sound, which is written
 // into it while it still runs: each opening is a new connection, and a
@@ -87,6 +89,7 @@ private:
     std::thread device_;
     std::set<std::string> told_;  // kinds of trouble already written to stderr
     bool hung_ = false;           // the device thread is known to hang
+    bool stalled_ = false;        // a sound was given up, none has played since
     std::chrono::steady_clock::time_point hungSince_;
 };
 

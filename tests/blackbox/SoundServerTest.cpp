@@ -203,8 +203,8 @@ TEST_P(SoundServerTest, LongClicksPlayedBackToBackComeOutWhole)
 
 // Catches a play that waits for a server that never plays it: without an
 // output the server takes the sound but never plays it out. Every click
-// holds the game no longer than its sound and the bound, and the player is
-// told once.
+// holds the game no longer than its sound and the bound, a click after the
+// first was given up no longer than its sound, and the player is told once.
 TEST_P(SoundServerTest, WithoutAnOutputNoClickHoldsTheGame)
 {
     const Reference click = clickReference();
@@ -215,8 +215,9 @@ TEST_P(SoundServerTest, WithoutAnOutputNoClickHoldsTheGame)
     int first = 0;
     for (int cell : {0, 1}) {
         const auto held = HeldBy(cell);
-        EXPECT_LT(held, limit) << "a click on cell " << cell << " held the game "
-                               << std::chrono::duration<double, std::milli>(held).count() << " ms";
+        EXPECT_LT(held, cell == 0 ? limit : std::chrono::duration<double>(click.seconds) + Margin)
+            << "a click on cell " << cell << " held the game " << std::chrono::duration<double, std::milli>(held).count()
+            << " ms";
         Looks::Seen seen;
         if (!Poll(3s, [&] { return (seen = Look(board_.cells[cell])).kind == Looks::Seen::Face; }))
             Fail("expected cell " + std::to_string(cell) + " to show a face after its click; it shows " + seen.Text());
