@@ -136,7 +136,7 @@ public:
     std::string OpenFaces();
     // The first card turned in the current attempt, for reading the faces in
     // the order they were turned.
-    int firstTurned_ = 0;
+    int firstTurned = 0;
     platform::Reading CardReading(int n);
     platform::Reading BoardReading();
 

@@ -92,10 +92,6 @@ private:
 
 namespace {
 
-// On Wayland the compositor places every window, and the program cannot
-// move one.
-bool compositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
 // On X the window class is what a dock matches against the desktop entry's
 // StartupWMClass: the desktop entry's name, as the app id on Wayland.
 void nameWindowClass(QWidget* window)
@@ -148,7 +144,7 @@ constexpr Qt::WindowFlags SystemFrame = Qt::Window | Qt::CustomizeWindowHint | Q
 bool qtDecorated(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
-    return compositorPlaces() && handle && !handle->frameMargins().isNull();
+    return CompositorPlacesWindows() && handle && !handle->frameMargins().isNull();
 }
 
 void nameWindowsOnce()
@@ -230,7 +226,7 @@ void Form::applyGeometry()
     // A window that grows downward from where the compositor put it can
     // reach below the screen, and the program cannot move it up. Shown
     // anew, it is placed anew, at its new size, so that it fits.
-    if (barHeight + menuHeight + shownHeight > formerHeight && window_->isVisible() && compositorPlaces()) {
+    if (barHeight + menuHeight + shownHeight > formerHeight && window_->isVisible() && CompositorPlacesWindows()) {
         Hide();
         Show();
     }
@@ -306,7 +302,7 @@ void Form::Show()
         // grants moves the keyboard but may leave the window behind (sway):
         // there it is shown anew, which every compositor puts in front with
         // the keyboard, at the place it gives a window of that size.
-        if (compositorPlaces()) {
+        if (CompositorPlacesWindows()) {
             Hide();
         } else {
             window_->raise();

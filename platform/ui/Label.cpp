@@ -138,8 +138,8 @@ private:
 Label::Label(Form& owner)
     : Control(owner, new LabelWidget(this)), view_(static_cast<LabelWidget*>(Widget()))
 {
-    view_->onFit = [this] { TookShownSize(); };
-    TookShownSize();
+    view_->onFit = [this] { FollowWidgetSize(); };
+    FollowWidgetSize();
 }
 
 Label::~Label() { delete frame_; }
@@ -166,7 +166,7 @@ void Label::SetFocusable(std::initializer_list<const Control*> framed)
 
 Reading Label::DefaultReading() const { return Reading{Role::Text, Caption(), {}}; }
 
-void Label::SettleSize() const { view_->fitIfNeeded(); }
+void Label::TakeDeferredSize() const { view_->fitIfNeeded(); }
 
 void Label::SetFont(const Font& font) { view_->setFont(font); }
 

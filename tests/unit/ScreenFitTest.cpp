@@ -67,6 +67,49 @@ TEST(ScreenFit, ChoosesTheLargestHundredthAtWhichTheHardGameFits)
     EXPECT_LT(platform::FitFactor(w, exact), 1.0);
 }
 
+// Catches: on Wayland, where the output is reported whole and the panels
+// are the compositor's, a factor that leaves no room for them: the status
+// line of the hard game then lies under a desktop's panel or below the
+// screen. Checked against the panels and title bars of the common desktops
+// as they are drawn, not against the program's own allowances.
+TEST(ScreenFit, OnWaylandTheHardGameFitsBesideTheDesktopsPanelAndTitleBar)
+{
+    struct Shell {
+        const char* name;
+        int panel;     // a top or bottom panel, in logical pixels
+        int titleBar;  // the frame's title bar (the program's own where it draws it)
+    } shells[] = {
+        {"a 32 px top bar and a 37 px title bar", 32, 37},
+        {"a 44 px panel and a 41 px title bar", 44, 41},
+        {"a 24 px panel and the program's own title bar", 24, 30},
+    };
+    struct Output {
+        int width, height;
+    } outputs[] = {{1366, 768}, {1280, 720}, {1280, 800}};
+    for (const Output& o : outputs) {
+        platform::Desktop wayland;
+        wayland.freeWidth = o.width;
+        wayland.freeHeight = o.height;  // the whole output: the panels are invisible to the program
+        wayland.compositorPlaces = true;
+        wayland.framesDrawn = true;
+        wayland.menuHeight = 24;
+        const platform::WindowExtent game = HardGame();
+        const double f = platform::FitFactorOn(game, wayland);
+        for (const Shell& shell : shells) {
+            const double shown = f * (game.clientHeight + wayland.menuHeight) + shell.titleBar;
+            EXPECT_LE(shown, o.height - shell.panel)
+                << o.width << " x " << o.height << " with " << shell.name << ": factor " << f;
+        }
+        // The compositor places the window: its designed left edge takes no
+        // room of the output.
+        EXPECT_LE(f * game.clientWidth + 8, o.width) << o.width << " x " << o.height;
+    }
+    // On X the free area already leaves the panels out: no second allowance.
+    platform::Desktop x11{1366, 736, false, true, 24};
+    platform::ScreenRoom room{1366, 736, 24, 8, 48};
+    EXPECT_EQ(platform::FitFactorOn(HardGame(), x11), platform::FitFactor(HardGame(), room));
+}
+
 class ScaledWindowsTest : public ProgramTest {
 protected:
     void TearDown() override
