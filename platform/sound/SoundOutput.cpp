@@ -64,9 +64,8 @@ Clock::duration lengthOf(const Sound& sound)
     return std::chrono::microseconds(frames * 1'000'000 / sound.sampleRate);
 }
 
-// The latency asked of the device. The whole sound is written at once into
-// a buffer that holds a click, so that a busy machine can't starve it
-// half-way. The period sets how often a sound server takes the next frames:
+// The latency asked of the device. The buffer holds a whole click, written
+// without a pause, so that a busy machine can't starve it half-way. The period sets how often a sound server takes the next frames:
 // PipeWire on a busy machine skipped parts of long sounds with 10 ms
 // periods, never with 25 ms, and with 25 ms it confirms the end of a drain
 // about 35 to 60 ms after the sound's end.
@@ -181,9 +180,9 @@ public:
     explicit Device(AlsaSoundOutput::Shared& shared) : shared_(shared) {}
     ~Device() { Close(); }
 
-    // Plays the sound to its end: every frame written (after a lead-in of
-    // silence for a sound server), then waited for until the device has
-    // played the last one. Returns what went wrong, empty when the sound
+    // Plays the sound to its end: every frame written (between a lead-in
+    // and a lead-out of silence for a sound server), then waited for until
+    // the device has played the sound's last one. Returns what went wrong, empty when the sound
     // was played.
     std::string Play(const Sound& sound)
     {
