@@ -373,6 +373,8 @@ private:
                 return static_cast<int>(n);
             done += static_cast<snd_pcm_uframes_t>(n);
             progress(Clock::now(), done > bufferFrames_);
+            if (givenUp())
+                return -ETIMEDOUT;
         }
         return 0;
     }

@@ -340,3 +340,52 @@ TEST_F(SoundDeviceTest, ASlowDeviceThatKeepsTakingFramesIsWaitedFor)
     // The last play's end may still sit in the pipe.
     EXPECT_GE(arrived + 8192, 2 * bytesPerPlay) << "frames lost: " << arrived << " of " << 2 * bytesPerPlay << " bytes";
 }
+
+// Catches a play that holds the game for as long as a device dawdles: a
+// device that keeps taking frames, but at 70 % of the sound's pace, would
+// need 11.4 s for an 8 s sound. The play ends at the sound's length and the
+// hard bound, and the player is told that the sound did not finish.
+TEST_F(SoundDeviceTest, NoPlayHoldsTheGameLongerThanTheSoundAndTheHardBound)
+{
+    using namespace std::chrono;
+    const fs::path pipe = dir_ / "crawling";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    platform::Sound sound = testSound();
+    sound.samples.resize(static_cast<size_t>(sound.sampleRate) * 8, 1000);  // 8 s
+
+    // Reads 4 KiB (46 ms of the sound) every 66 ms from a 4 KiB pipe.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETPIPE_SZ, 4096);
+        std::vector<char> buf(4096);
+        while (!stop) {
+            [[maybe_unused]] const ssize_t n = read(fd, buf.data(), buf.size());
+            std::this_thread::sleep_for(milliseconds(66));
+        }
+        close(fd);
+    });
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::this_thread::sleep_for(milliseconds(50));
+    steady_clock::duration took{};
+    {
+        platform::AlsaSoundOutput output;
+        const auto lines = StderrOf([&] {
+            const auto start = steady_clock::now();
+            output.Play(sound);
+            took = steady_clock::now() - start;
+        });
+        const auto bound = seconds(8) + platform::AlsaSoundOutput::MaxHold;
+        EXPECT_GE(took, bound - milliseconds(50)) << duration_cast<milliseconds>(took).count() << " ms";
+        EXPECT_LT(took, bound + milliseconds(150)) << duration_cast<milliseconds>(took).count() << " ms";
+        ASSERT_EQ(lines.size(), 1u) << joined(lines);
+        EXPECT_EQ(lines[0].rfind("korvan-memo: the sound device did not finish the sound within ", 0), 0u) << lines[0];
+        stop = true;
+        reader.join();
+    }
+    std::signal(SIGPIPE, previous);
+}
+
