@@ -340,11 +340,16 @@ TEST_P(DesktopRouteTest, EveryClickHeardWholeAndEachPlayHeldUntilItsEnd)
         Fail("expected both cards of the quick pair to show their faces");
     WaitForJudgementOf(2, second.pair);
 
-    // A few seconds without a click: the program lets go of its stream, so
-    // that the server may let the sink sleep.
+    // A few seconds without a click: the program lets go of its stream, and
+    // the server lets the headset sleep (after 5 s without a stream); the
+    // next click wakes it. The null sink of the other route stays awake for
+    // its recorder.
     EXPECT_EQ(server_->PlaybackStreams(), 1) << "the program's stream right after a click";
     std::this_thread::sleep_for(4500ms);
     EXPECT_EQ(server_->PlaybackStreams(), 0) << "the program still holds a stream after 4.5 s without a click";
+    if (GetParam() == SoundServer::Kind::PipeWireHeadset
+        && !Poll(10s, [&] { return server_->NodeState("headset") == "suspended"; }))
+        ADD_FAILURE() << "the headset did not sleep; it is " << server_->NodeState("headset");
     AttemptAtAPlayersPace(4, holds);
 
     constexpr int Plays = 9;  // three attempts of two cards and a judgement

@@ -316,6 +316,31 @@ int SoundServer::PlaybackStreams() const
     return pclose(out) == 0 ? streams : -1;
 }
 
+std::string SoundServer::NodeState(const std::string& node) const
+{
+    if (kind_ == Kind::PulseAudio)
+        return {};
+    const std::string command = "PIPEWIRE_RUNTIME_DIR='" + runtime_.string() + "' pw-dump 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return {};
+    std::string dump;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, out)) > 0;)
+        dump.append(block, n);
+    pclose(out);
+    // A node's info holds its state ahead of its properties.
+    const size_t name = dump.find("\"node.name\": \"" + node + "\"");
+    if (name == std::string::npos)
+        return {};
+    const std::string key = "\"state\": \"";
+    const size_t state = dump.rfind(key, name);
+    if (state == std::string::npos)
+        return {};
+    const size_t from = state + key.size();
+    return dump.substr(from, dump.find('"', from) - from);
+}
+
 std::string SoundServer::Log() const
 {
     std::string log = readFile(scratch_ / "session.log");

@@ -76,6 +76,9 @@ public:
     // PipeWire's playback streams from its clients: the program's, while it
     // holds its device open. -1 when PipeWire can't be asked.
     int PlaybackStreams() const;
+    // The state PipeWire gives the node of that name ("running", "idle",
+    // "suspended"); empty when there is none.
+    std::string NodeState(const std::string& node) const;
 
     std::string Log() const;
     void KeepFiles() { keep_ = true; }
