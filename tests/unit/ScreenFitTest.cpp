@@ -3,6 +3,8 @@
 #include "platform/ui/desktop/ScreenFit.h"
 #include "support/Program.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <cmath>
@@ -141,10 +143,20 @@ TEST_F(ScaledWindowsTest, EveryPlaceSizeAndFontShrinksByTheSameFactor)
         EXPECT_EQ(card.Width(), 100) << "card " << n;
     }
     // The status labels: a font of 16 layout pixels becomes 13 screen
-    // pixels, and every label lies inside the shown client area.
+    // pixels, or 12 where the text at 13 would come out wider than its
+    // designed width at this scale; every label lies inside the shown client
+    // area.
     for (platform::Label* l : {&Game->lbl_Pkt, &Game->lbl_Punkte, &Game->lbl_Versuche, &Game->lbl_Klick,
                                &Game->lbl_Zeit, &Game->lbl_Time, &Game->lbl_Sek}) {
-        EXPECT_EQ(l->Widget()->font().pixelSize(), shown(16)) << l->Caption();
+        QFont designed = l->Widget()->font();
+        designed.setPixelSize(16);
+        const int room = static_cast<int>(std::floor(QFontMetrics(designed).horizontalAdvance(
+                                                         QString::fromStdString(l->Caption())) * f));
+        QFont rounded = designed;
+        rounded.setPixelSize(shown(16));
+        const bool tooWide = QFontMetrics(rounded).horizontalAdvance(QString::fromStdString(l->Caption())) > room;
+        EXPECT_EQ(l->Widget()->font().pixelSize(), tooWide ? shown(16) - 1 : shown(16)) << l->Caption();
+        EXPECT_LE(l->Widget()->width(), room) << l->Caption();
         EXPECT_TRUE(Game->Client()->rect().contains(l->Widget()->geometry())) << l->Caption();
         EXPECT_EQ(l->Widget()->y(), shown(700)) << l->Caption();
     }
