@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,3 +97,5 @@ private:
     pid_t daemon_ = -1;
     bool keep_ = false;
 };
+
+inline void PrintTo(SoundServer::Kind kind, std::ostream* os) { *os << SoundServer::Name(kind); }
