@@ -297,10 +297,29 @@ void Form::applyGeometry()
     // the compositor to place it at its new size.
     const QSize room = outputRoom(window_);
     const QPoint reach = placedCorner_ + QPoint(shown.width(), shown.height());
-    if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height())) {
-        Hide();
-        Show();
-    }
+    if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height()))
+        showAnewSoon();
+}
+
+void Form::showAnewSoon()
+{
+    // Not at once: a menu that has just closed leaves Qt waiting for the
+    // compositor's answer to an activation token it asked for on the
+    // window's behalf, and spends the token on the window's surface when
+    // the answer comes. Were the surface gone by then, the token would never
+    // be spent, and GNOME would show a busy cursor until it gave up waiting.
+    // The answer takes a few milliseconds; the window grows in place
+    // meanwhile.
+    if (showAnewPending_)
+        return;
+    showAnewPending_ = true;
+    QTimer::singleShot(ShowAnewDelayMs, window_, [this] {
+        showAnewPending_ = false;
+        if (window_->isVisible()) {
+            Hide();
+            Show();
+        }
+    });
 }
 
 void Form::SetClientSize(int width, int height)

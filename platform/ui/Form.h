@@ -48,6 +48,9 @@ public:
     static constexpr int FrameWidth = 3;
     static constexpr int CaptionHeight = 22;
     static constexpr int MenuHeight = 20;
+    // Where the compositor places the windows, how long a window that has
+    // grown past the output waits before it is shown anew (see Form.cpp).
+    static constexpr int ShowAnewDelayMs = 60;
 
     explicit Form(const std::string& caption);
     virtual ~Form();
@@ -114,6 +117,7 @@ private:
     friend class FormWindow;
     void applyGeometry();
     void useOwnTitleBar();
+    void showAnewSoon();
     void bringForward();
     void moveWindow();
     // A move that the form did not ask for: the window is now there.
@@ -135,6 +139,7 @@ private:
     // Where the compositor is taken to have put the window, for a window it
     // places: in the middle of the output, at the size it first came with.
     QPoint placedCorner_;
+    bool showAnewPending_ = false;
 };
 
 }  // namespace platform

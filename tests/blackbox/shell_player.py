@@ -659,7 +659,7 @@ class Player:
             print("FAILED: " + what, flush=True)
         return condition
 
-    def wait_for(self, title, what, also=None, bound=BOUND):
+    def wait_for(self, title, what, also=None, bound=BOUND, rest=0.2):
         w = poll(bound, lambda: self.window(title, also))
         if not w:
             self.fail("expected %s (\"%s\") to show" % (what, title))
@@ -672,7 +672,7 @@ class Player:
             same = now and now["frame"] == last[0]["frame"]
             last[0] = now or last[0]
             return same and now
-        return poll(5, settled, 0.2) or last[0]
+        return poll(max(5, 4 * rest), settled, rest) or last[0]
 
     def keep(self, name):
         if self.pictures:
@@ -868,8 +868,17 @@ class Player:
         # A click opens the menu "Schwierigkeitsgrad"; Up picks its last item.
         self.menu(before, self.game_client(before)[1], 1, ("Up",))
         hard_width = round(711 * self.scale)
-        hard = self.wait_for(TITLE, "the game window with the hard board",
-                             lambda w: w["frame"][2] >= hard_width - 40)
+        # Grown past the output at its old place (as the program reckons it),
+        # the window is shown anew a moment later, for the shell to place it
+        # whole: it is judged once it has come to rest whole on the output,
+        # with the keyboard (the shell may show the old window for a while as
+        # it goes).
+        def hard_board(w):
+            x, y, width, height = w["frame"]
+            return (width >= hard_width - 40 and x >= 0 and y >= 0 and x + width <= WIDTH and y + height <= HEIGHT
+                    and w["focused"])
+        hard = self.wait_for(TITLE, "the game window with the hard board, whole on the output", hard_board,
+                             rest=2.0)
         hard = poll(10, lambda: self.window(TITLE, lambda w: w["focused"])) or hard
         hclient = self.game_client(hard)
         hcells = self.cells(hclient, HARD_CELLS)
@@ -946,7 +955,12 @@ class Player:
         top = poll(10, agreed, 0.1)
         if not top:
             self.fail("expected the game window's board below its menu line")
-        return x, top, width, y + height - top
+        # The left edge as drawn: the light menu line against the dark desktop
+        # beside it. A shell may tell a window's place a few pixels off while
+        # it places a window shown anew.
+        shot = self.shell.shot()
+        left = next((cx for cx in range(max(0, x - 8), x + 9) if shot.gray(cx, top - 3) > 180), x)
+        return left, top, width, y + height - top
 
     def expect_backs(self, cells, what):
         bad = []

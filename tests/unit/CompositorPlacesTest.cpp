@@ -126,6 +126,11 @@ TEST_F(GrowInPlace, TheGameWindowIsShownAnewOnlyWhenItWouldReachPastTheOutput)
         Game->SetClientSize(width, height);
         EXPECT_TRUE(Game->Visible());
         EXPECT_EQ(Game->Window()->size(), QSize(width, height + chrome));
+        // Shown anew a moment later, once the compositor has answered what
+        // was asked of it: never at once, and not twice.
+        EXPECT_EQ(hides.events, 0);
+        QTest::qWait(platform::Form::ShowAnewDelayMs + 100);
+        EXPECT_TRUE(Game->Visible());
         EXPECT_EQ(hides.events, c.shownAnew ? 1 : 0);
         EXPECT_EQ(shows.events, c.shownAnew ? 1 : 0);
     }
