@@ -3,6 +3,7 @@
 
 #include "platform/core/Error.h"
 #include "Form.h"
+#include "platform/ui/reader/Accessibility.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -12,9 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 namespace platform {
 
@@ -34,9 +32,8 @@ void passOnUpdate(QAccessibleEvent* event)
         return;
     if (passedOnTo)
         passedOnTo(event);
-    else if (QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration())
-        if (QPlatformAccessibility* accessibility = platform->accessibility())
-            accessibility->notifyAccessibilityUpdate(event);
+    else
+        PassOnToScreenReader(event);
 }
 
 // The keyboard's way into a window's menus, as desktop applications have it:

@@ -5,10 +5,8 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QImage>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -456,26 +454,31 @@ void record(QAccessibleEvent* event)
 }  // namespace
 
 // A screen reader listening: every change is recorded as the bridge would
-// send it.
+// get it, behind the program's own update handler, so that the menus' focus
+// filter runs as it runs for a screen reader. Qt sends nothing while no
+// accessibility bridge listens, and its offscreen platform has none: these
+// tests run on X with a bridge (reader-bridge.sh), and are skipped elsewhere.
 class ToldTest : public AccessTest {
 protected:
     void SetUp() override
     {
+        // The bridge switches itself on once it has found the accessibility bus.
+        const bool listening = QGuiApplication::platformName() == QStringLiteral("offscreen")
+                                   ? QAccessible::isActive()
+                                   : QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+        if (!listening)
+            GTEST_SKIP() << "no accessibility bridge listens on this platform: run through reader-bridge.sh";
         AccessTest::SetUp();
         told = &events;
-        QAccessible::installUpdateHandler(record);
-        reader()->setActive(true);
+        formerListener = platform::ListenInPlaceOfScreenReader(record);
     }
     void TearDown() override
     {
-        reader()->setActive(false);
-        QAccessible::installUpdateHandler(nullptr);
+        if (!told)
+            return;
+        platform::ListenInPlaceOfScreenReader(formerListener);
         told = nullptr;
         AccessTest::TearDown();
-    }
-    static QPlatformAccessibility* reader()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
     }
     std::vector<Told> about(QObject* object, QAccessible::Event type) const
     {
@@ -495,6 +498,7 @@ protected:
         return out;
     }
     std::vector<Told> events;
+    platform::ScreenReaderListener formerListener = nullptr;
 };
 
 TEST_F(ToldTest, AHiddenWindowTellsNothingWhileItsClockRuns)
@@ -584,3 +588,41 @@ TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
         EXPECT_LE(about(Game->Card(n).Widget(), QAccessible::DescriptionChanged).size(), 1u) << "card " << n;
     }
 }
+
+// Catches a menu's focus filter that keeps the focus from a screen reader
+// after the menu has closed: while a menu is open, the focus of a control
+// behind it is not told (the player is on the menu item); once it has
+// closed, the frame moving on the board is told again, menu after menu.
+TEST_F(ToldTest, FocusBehindAnOpenMenuIsNotToldAndIsToldAgainOnceTheMenuHasClosed)
+{
+    Start();
+    for (int menu = 1; menu <= 2; ++menu) {
+        SCOPED_TRACE("menu " + std::to_string(menu));
+        Key(Qt::Key_F10);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            << "F10 opened no menu";
+        // What Qt does when the arrows go from one menu to the next: the
+        // focus handed back to the control behind the menus.
+        events.clear();
+        const int behind = focusedCard();
+        ASSERT_NE(behind, 0);
+        QAccessibleEvent handedBack(Game->Card(behind).Widget(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&handedBack);
+        EXPECT_TRUE(about(Game->Card(behind).Widget(), QAccessible::Focus).empty())
+            << "the focus behind an open menu was told";
+
+        QApplication::activePopupWidget()->close();
+        Game->MenuBar()->setActiveAction(nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+        Game->Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Game->Window()));
+        Game->board.Widget()->setFocus();
+        events.clear();
+        Key(menu == 1 ? Qt::Key_Right : Qt::Key_Left);
+        const int now = focusedCard();
+        ASSERT_NE(now, behind) << "the arrow did not move the frame";
+        EXPECT_EQ(about(Game->Card(now).Widget(), QAccessible::Focus).size(), 1u)
+            << "the frame's move after the menu closed was not told";
+    }
+}
+

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -280,6 +281,25 @@ void sendChangedReadings()
             QAccessible::updateAccessibility(&event);
         }
     }
+}
+
+namespace {
+ScreenReaderListener listener = nullptr;
+}
+
+ScreenReaderListener ListenInPlaceOfScreenReader(ScreenReaderListener l) { return std::exchange(listener, l); }
+
+void PassOnToScreenReader(QAccessibleEvent* event)
+{
+    if (listener) {
+        listener(event);
+        return;
+    }
+    // Qt hands an event to the bridge only while no update handler is
+    // installed: the program's handler steps aside for this one event.
+    const QAccessible::UpdateHandler own = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(own);
 }
 
 }  // namespace platform
