@@ -37,6 +37,10 @@ READER_NAME = "korvan-orca"
 WAIT = 40.0
 
 
+# How the desktop words a button's role: "Druckknopf" (Orca 43), "Knopf"
+# (Orca 48). Only the wording differs; the program says the same.
+BUTTON = r"(Druckknopf|Knopf)"
+
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
 
 
@@ -201,7 +205,7 @@ class Session:
         subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], check=True)
 
 
-CARD = re.compile(r"^Karte Zeile (\d), Spalte (\d) Druckknopf")
+CARD = re.compile(r"^Karte Zeile (\d), Spalte (\d) " + BUTTON)
 
 
 def place_in(heard):
@@ -216,14 +220,14 @@ def place_in(heard):
 def start_window(s, window_opens):
     if window_opens:
         s.focus_window("Korvan-Memo")
-        s.note("(window)", s.hear("the start window's first button", r"^Beenden Druckknopf"))
-        s.press("Tab", "the start button", r"^Starten Druckknopf")
+        s.note("(window)", s.hear("the start window's first button", r"^Beenden " + BUTTON))
+        s.press("Tab", "the start button", r"^Starten " + BUTTON)
     else:
         # The window had the keyboard before the screen reader came: the
         # player moves the focus to hear where it is.
-        s.press("Tab", "the start button", r"^Starten Druckknopf")
-        s.press("shift+Tab", "the end button", r"^Beenden Druckknopf")
-        s.press("Tab", "the start button", r"^Starten Druckknopf")
+        s.press("Tab", "the start button", r"^Starten " + BUTTON)
+        s.press("shift+Tab", "the end button", r"^Beenden " + BUTTON)
+        s.press("Tab", "the start button", r"^Starten " + BUTTON)
 
 
 def menus(s):
@@ -322,9 +326,9 @@ class Board:
 
 def game_start(s, window_opens=True):
     start_window(s, window_opens)
-    heard = s.press("space", "the game's first card", r"^Karte Zeile 1, Spalte 1 Druckknopf")
+    heard = s.press("space", "the game's first card", r"^Karte Zeile 1, Spalte 1 " + BUTTON)
     check("verdeckt." in heard or "verdeckt" in heard, "the first card is not read face down: %r" % heard)
-    heard = s.press("Right", "a frame move", r"^Karte Zeile 1, Spalte 2 Druckknopf")
+    heard = s.press("Right", "a frame move", r"^Karte Zeile 1, Spalte 2 " + BUTTON)
     return Board(s, (1, 2))
 
 
@@ -368,8 +372,8 @@ def whole_game(s):
     # The high-score window comes forward (heard with the last judgement, or
     # once it has the keyboard); the first row is this game's.
     s.focus_window("Korvan-Memo Highscore")
-    if not any(h.startswith("Schließen Druckknopf") for h in board.last_heard):
-        s.note("(window)", s.hear("the high-score window", r"^Schließen Druckknopf"))
+    if not any(re.match(r"^Schließen " + BUTTON, h) for h in board.last_heard):
+        s.note("(window)", s.hear("the high-score window", r"^Schließen " + BUTTON))
     heard = s.press("Tab", "the first row", r"^Rang 1, Spiel 1, Punkte \d+, Level Leicht")
     heard = s.press("Tab", "the second row", r"^Rang 2, frei")
     # Escape closes it; with no window manager here, nothing else takes the
