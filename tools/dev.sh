@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Korvan-Memo and then plays or tests it.
+# Sets up a Debian 12 or 13 machine for Korvan-Memo and then plays or tests it.
 #   tools/dev.sh play   install what is missing, build, start the game
 #   tools/dev.sh test   install what is missing, build, run every test
 # Run it from anywhere; it works in the repository it lives in. It uses sudo
@@ -14,7 +14,7 @@ cd "$here"
 # and it needs libspeexdsp1 and libwrap0 beside what is here.
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-private-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
+  qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
   libgtest-dev libgmock-dev
   fonts-open-sans fontconfig
   xvfb xdotool x11-utils imagemagick
