@@ -226,6 +226,8 @@ void Form::applyGeometry()
         menuBar_->setGeometry(0, barHeight, shownWidth, menuHeight);
     client_->setGeometry(0, barHeight + menuHeight, shownWidth, shownHeight);
     window_->setFixedSize(shownWidth, barHeight + menuHeight + shownHeight);
+    if (window_->windowHandle() && !compositorPlaces())
+        moveWindow();  // the resize placed it by its inside
     // A window that grows downward from where the compositor put it can
     // reach below the screen, and the program cannot move it up. Shown
     // anew, it is placed anew, at its new size, so that it fits.
@@ -269,10 +271,18 @@ void Form::SetTop(int top)
     moveWindow();
 }
 
+// Every form is placed by its frame's outer corner (window gravity
+// NorthWest). Qt places by the frame only a window not yet made; a window
+// already made it moves, and every resize re-sends, by its inside (gravity
+// Static), which puts the frame off by the frame's side border.
 void Form::moveWindow()
 {
     movingWindow_ = true;
-    window_->move(Scaled(left_), Scaled(top_));
+    const QPoint corner(Scaled(left_), Scaled(top_));
+    if (QWindow* handle = window_->windowHandle())
+        handle->setFramePosition(corner);
+    else
+        window_->move(corner);
     movingWindow_ = false;
 }
 
