@@ -2,6 +2,7 @@
 # Sets up a Debian 12 or 13 machine for Korvan-Memo and then plays or tests it.
 #   tools/dev.sh play   install what is missing, build, start the game
 #   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh deps   only install what is missing
 # Run it from anywhere; it works in the repository it lives in. It uses sudo
 # for the package installation when not run as root.
 set -euo pipefail
@@ -52,6 +53,9 @@ case "${1:-}" in
     build
     exec ./build/app/korvan-memo
     ;;
+  deps)
+    install_missing
+    ;;
   test)
     install_missing
     build
@@ -61,7 +65,7 @@ case "${1:-}" in
     ctest --test-dir build --output-on-failure -L blackbox
     ;;
   *)
-    echo "usage: tools/dev.sh play|test" >&2
+    echo "usage: tools/dev.sh play|test|deps" >&2
     exit 2
     ;;
 esac
