@@ -90,7 +90,7 @@ class Session:
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(self.reader)
         # Its greeting says it runs, and that it speaks German.
-        self.hear("the screen reader's greeting", r"Bildschirmleser an")
+        return self.hear("the screen reader's greeting", r"Bildschirmleser an")
 
     def start_game(self):
         self.log = open(os.path.join(self.scratch, "program.log"), "w")
@@ -402,7 +402,11 @@ def late_reader(s):
     s.start_game()
     s.focus_window("Korvan-Memo")
     time.sleep(1.0)
-    s.start_reader()
+    heard = s.start_reader()
+    # It learns which window is active, as when it ran first: the window's
+    # title, then the control that has the keyboard.
+    heard = s.hear("the active window's title", r"^Korvan-Memo( Rahmen)?\.?$", heard)
+    s.note("(reader)", heard)
     board = game_start(s, window_opens=False)
     board.attempt()
     status(s, board, 50 if board.found else 0, 1)

@@ -195,6 +195,10 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* w = static_cast<QWidget*>(object);
+    // A form's window is a window to a screen reader, so that its becoming
+    // active is told as a window's (Qt leaves a plain widget's a client's).
+    if (w->isWindow() && w->findChild<ClientArea*>(QString(), Qt::FindDirectChildrenOnly))
+        return new QAccessibleWidget(w, QAccessible::Window);
     if (dynamic_cast<ClientArea*>(w))
         return new ClientAccessible(w);
     if (dynamic_cast<Notice*>(w))
