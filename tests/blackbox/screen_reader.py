@@ -205,6 +205,12 @@ class Session:
         subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], check=True)
 
 
+# A turned card's face and a judgement: a notice ("Benachrichtigung", which
+# Orca 48 says apart from its text) or, for the card the player is on, its
+# own description (Orca 48 speaks the change of the focused control).
+FACE = re.compile(r"^(Benachrichtigung )?aufgedeckt (.+?)\.?$")
+JUDGED = re.compile(r"^(Benachrichtigung )?(Kein Paar|Paar gefunden)")
+
 CARD = re.compile(r"^Karte Zeile (\d), Spalte (\d) " + BUTTON)
 
 
@@ -281,10 +287,11 @@ class Board:
 
     def turn(self, target):
         self.move_to(target)
-        heard = self.s.press("space", "the turned card's face", r"^Benachrichtigung aufgedeckt ")
-        face = next(h for h in heard if h.startswith("Benachrichtigung aufgedeckt "))
-        face = face[len("Benachrichtigung aufgedeckt "):].rstrip(".")
+        heard = self.s.press("space", "the turned card's face", FACE)
+        face = next(FACE.match(h).group(2) for h in heard if FACE.match(h))
         check(":" not in face, "the face is read with punctuation: %r" % face)
+        said = [h for h in heard if FACE.match(h)]
+        check(len(said) == 1, "the face of %s was said %d times: %r" % (face, len(said), heard))
         self.known[target] = face
         return face
 
@@ -307,10 +314,14 @@ class Board:
             if second is None:
                 second = self.unknown()[0]
         face2 = self.turn(second)
-        verdict = self.s.hear("the judgement", r"^Benachrichtigung (Kein Paar|Paar gefunden)")
+        verdict = self.s.hear("the judgement", JUDGED)
         self.s.note("(judged)", verdict)
         self.last_heard = verdict
-        said = next(h for h in verdict if re.match(r"^Benachrichtigung (Kein Paar|Paar gefunden)", h))
+        judgements = [h for h in verdict if JUDGED.match(h)]
+        check(len(judgements) == 1, "the judgement was said %d times: %r" % (len(judgements), verdict))
+        empty = [h for h in verdict if h.startswith("leerer Platz")]
+        check(len(empty) <= 1, "the empty place was said %d times: %r" % (len(empty), verdict))
+        said = "Benachrichtigung " + re.sub(r"^Benachrichtigung ", "", judgements[0])
         if face1 == face2:
             check(said == "Benachrichtigung Paar gefunden, %s." % face1 or
                   said == "Benachrichtigung Paar gefunden, %s" % face1,

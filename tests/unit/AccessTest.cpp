@@ -544,7 +544,13 @@ TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
     Key(Qt::Key_Space);
     const int pair = (second + 1) / 2;
     const std::string face = faceNames[pair - 1];
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The bridge hands the description's text on, and a screen reader speaks
+    // the change of the card it is on: a notice as well would say it twice.
+    EXPECT_TRUE(notices().empty()) << "the face of the focused card is also announced";
+#else
     EXPECT_EQ(notices(), std::vector<std::string>{"aufgedeckt " + face});
+#endif
     const auto described = about(Game->Card(second).Widget(), QAccessible::DescriptionChanged);
     ASSERT_EQ(described.size(), 1u);
     EXPECT_EQ(described[0].description, "aufgedeckt " + face);

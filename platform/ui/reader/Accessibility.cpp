@@ -197,7 +197,9 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object)
     auto* w = static_cast<QWidget*>(object);
     // A form's window is a window to a screen reader, so that its becoming
     // active is told as a window's (Qt leaves a plain widget's a client's).
-    if (w->isWindow() && w->findChild<ClientArea*>(QString(), Qt::FindDirectChildrenOnly))
+    if (w->isWindow() && std::any_of(w->children().begin(), w->children().end(), [](const QObject* o) {
+            return dynamic_cast<const ClientArea*>(o) != nullptr;
+        }))
         return new QAccessibleWidget(w, QAccessible::Window);
     if (dynamic_cast<ClientArea*>(w))
         return new ClientAccessible(w);
@@ -288,13 +290,38 @@ void sendChangedReadings()
 }
 
 namespace {
+
 ScreenReaderListener listener = nullptr;
+
+// From Qt 6.8 on the bridge hands a changed description on with its text,
+// and a screen reader speaks the change of the control it is on; before, it
+// hands on the control alone, and the change is not spoken. A notice that
+// says what the focused control's description now says would be heard twice.
+bool saidByFocusedControl(const QAccessibleEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    const auto* notice = event->type() == QAccessible::ObjectShow ? dynamic_cast<const Notice*>(event->object())
+                                                                   : nullptr;
+    if (!notice)
+        return false;
+    const std::string text = notice->accessibleName().toStdString();
+    for (const Control* c : Control::All())
+        if (c->HasReaderFocus() && c->Widget()->window() == notice->window() && c->CurrentReading().description == text)
+            return true;
+#else
+    (void)event;
+#endif
+    return false;
 }
+
+}  // namespace
 
 ScreenReaderListener ListenInPlaceOfScreenReader(ScreenReaderListener l) { return std::exchange(listener, l); }
 
 void PassOnToScreenReader(QAccessibleEvent* event)
 {
+    if (saidByFocusedControl(event))
+        return;
     if (listener) {
         listener(event);
         return;
