@@ -393,7 +393,7 @@ def whole_game(s):
     s.wait_hidden("Korvan-Memo Highscore")
     s.note("Escape", ["(the high-score window closed)"] + s.spoken())
     s.focus_window("Korvan-Memo")
-    s.note("(window)", s.hear("the game window again", r"^leerer Platz|^Karte Zeile"))
+    s.note("(window)", s.hear("the game window again", r"^leerer Platz|^Karte Zeile|^Spielfeld"))
     s.press("F10", "F10", r"^F10")
     s.press("Down", "the first item", r"^Neues Spiel")
     s.press("Down", "the second item", r"^Highscore")
