@@ -368,9 +368,9 @@ def focused_place(p):
     place the board names when its card has left."""
     focus = p.focused()
     check(focus is not None, "nothing has the keyboard focus")
-    if focus.name == "Spielfeld":
-        m = re.fullmatch(r"leerer Platz Zeile (\d+), Spalte (\d+)", focus.description)
-        check(m, "the board with the focus reads %r" % focus.description)
+    if focus.name.startswith("Spielfeld"):
+        m = re.fullmatch(r"Spielfeld, leerer Platz Zeile (\d+), Spalte (\d+)", focus.name)
+        check(m, "the board with the focus reads %r" % focus.name)
         return int(m.group(1)), int(m.group(2))
     return place_of(focus.name)
 

@@ -319,8 +319,8 @@ class Board:
         self.last_heard = verdict
         judgements = [h for h in verdict if JUDGED.match(h)]
         check(len(judgements) == 1, "the judgement was said %d times: %r" % (len(judgements), verdict))
-        empty = [h for h in verdict if h.startswith("leerer Platz")]
-        check(len(empty) <= 1, "the empty place was said %d times: %r" % (len(empty), verdict))
+        empty = sum(h.count("leerer Platz") for h in verdict)
+        check(empty <= 1, "the empty place was said %d times: %r" % (empty, verdict))
         said = "Benachrichtigung " + re.sub(r"^Benachrichtigung ", "", judgements[0])
         if face1 == face2:
             check(said == "Benachrichtigung Paar gefunden, %s." % face1 or

@@ -242,9 +242,11 @@ TEST_F(AccessTest, ArrowsPassOverPlacesWhoseCardHasLeftAndTheFrameStaysOnAnEmpty
     ASSERT_TRUE(pairFound[0]);
     EXPECT_EQ(focusedCard(), 0) << "a card still counts as lying on the emptied place";
     EXPECT_TRUE(Game->board.HasReaderFocus()) << "a screen reader should hear the board on an empty place";
-    EXPECT_EQ(text(readerOf(Game->board), QAccessible::Description),
-              "leerer Platz Zeile " + std::to_string((y1 - 10) / 117 + 1) + ", Spalte " +
+    // The place as part of the board's name, which a screen reader says once.
+    EXPECT_EQ(text(readerOf(Game->board), QAccessible::Name),
+              "Spielfeld, leerer Platz Zeile " + std::to_string((y1 - 10) / 117 + 1) + ", Spalte " +
                   std::to_string((x1 - 10) / 117 + 1));
+    EXPECT_EQ(text(readerOf(Game->board), QAccessible::Description), "");
 
     // From the top-left corner, Right visits the 14 cards left, in order.
     std::vector<int> order = cardsOnScreen(16);

@@ -40,6 +40,15 @@ QAccessible::Role roleOf(Role role)
     return QAccessible::StaticText;
 }
 
+// What the bridge offers of a reading. A place holding other controls says
+// its description as part of its name: Orca 48 speaks a panel's description
+// twice, once as the panel's text and once more as its description.
+std::string shownName(const Reading& r)
+{
+    return r.role == Role::Group && !r.description.empty() ? r.name + ", " + r.description : r.name;
+}
+std::string shownDescription(const Reading& r) { return r.role == Role::Group ? std::string() : r.description; }
+
 // Whether a screen reader is offered the widget at all: shown, and with
 // something to read.
 bool offered(const QWidget* w)
@@ -73,8 +82,8 @@ public:
         if (!c)
             return QAccessibleWidget::text(t);
         switch (t) {
-        case QAccessible::Name: return QString::fromStdString(c->CurrentReading().name);
-        case QAccessible::Description: return QString::fromStdString(c->CurrentReading().description);
+        case QAccessible::Name: return QString::fromStdString(shownName(c->CurrentReading()));
+        case QAccessible::Description: return QString::fromStdString(shownDescription(c->CurrentReading()));
         default: return QAccessibleWidget::text(t);
         }
     }
@@ -273,9 +282,9 @@ void sendChangedReadings()
             if (QWidget* parent = w->parentWidget())
                 send(parent, QAccessible::ObjectReorder);
         }
-        if (now.name != before.name)
+        if (shownName(now) != shownName(before))
             send(w, QAccessible::NameChanged);
-        if (now.description != before.description)
+        if (shownDescription(now) != shownDescription(before))
             send(w, QAccessible::DescriptionChanged);
         // A widget that took or stopped taking input has been told of by the
         // window system already; what is left is a control that stays
