@@ -5,6 +5,7 @@
 #include "game/GameWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "side/HelpWindow.h"
 #include "side/HighscoreWindow.h"
 #include "side/InfoWindow.h"

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "platform/core/WallClock.h"
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "start/BeginWindow.h"
 
 #include <QCoreApplication>

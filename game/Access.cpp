@@ -133,10 +133,10 @@ std::string TGame::OpenFaces()
             text += ", dann ";
         text += FaceName(n);
     };
-    if (firstTurned_ >= 1 && faceUp[firstTurned_ - 1])
-        add(firstTurned_);
+    if (firstTurned >= 1 && faceUp[firstTurned - 1])
+        add(firstTurned);
     for (int n = 1; n <= 36; ++n) {
-        if (faceUp[n - 1] && n != firstTurned_)
+        if (faceUp[n - 1] && n != firstTurned)
             add(n);
     }
     return text;

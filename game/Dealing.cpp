@@ -4,6 +4,7 @@
 #include "GameWindow.h"
 
 #include "app/LoadPicture.h"
+#include "platform/core/Random.h"
 #include "platform/core/WallClock.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/NumberText.h"

@@ -14,40 +14,8 @@ const Level levels[2] = {
 
 const Level& CurrentLevel() { return levels[easyMode ? 0 : 1]; }
 
-bool easyMode = false;
-int pairId[18] = {};
-int gamesPlayed = 0;
-double hsPoints[10] = {};
-int hsLevel[10] = {};
-int hsGame[10] = {};
+GameVariables gameVariables;
 platform::JpegImage* jpg = new platform::JpegImage;  // kept for the whole run
-
-double score = 0.0;
-double attempts = 0.0;
-int pairsFound = 0;
-int startTime = 0;
-int nowTime = 0;
-double elapsed = 0.0;
-int trayRow = 0;
-int trayCol = 0;
-int trayX[2] = {};
-int trayCount = 0;
-int shownWidth = 0;
-bool pairFound[18] = {};
-int cellCol[36] = {};
-int cellRow[36] = {};
-int pickCol = 0;
-int pickRow = 0;
-int pickX = 0;
-int pickY = 0;
-
-int openCount = 0;
-int oddPick = 0;
-int evenPick = 0;
-bool faceUp[36] = {};
-int secondPickTime = 0;
-bool awaitingJudge = false;
-bool judgeReady = false;
 
 void EndAttempt()
 {
@@ -58,47 +26,8 @@ void EndAttempt()
     awaitingJudge = false;
 }
 
-// Sets every variable defined above; one added above belongs here too.
 void ResetGameState()
 {
-    easyMode = false;
-    for (int& id : pairId)
-        id = 0;
-    gamesPlayed = 0;
-    for (int i = 0; i < 10; ++i) {
-        hsPoints[i] = 0.0;
-        hsLevel[i] = 0;
-        hsGame[i] = 0;
-    }
+    gameVariables = GameVariables();
     *jpg = platform::JpegImage();
-
-    score = 0.0;
-    attempts = 0.0;
-    pairsFound = 0;
-    startTime = 0;
-    nowTime = 0;
-    elapsed = 0.0;
-    trayRow = 0;
-    trayCol = 0;
-    trayX[0] = trayX[1] = 0;
-    trayCount = 0;
-    shownWidth = 0;
-    for (bool& found : pairFound)
-        found = false;
-    for (int n = 0; n < 36; ++n) {
-        cellCol[n] = 0;
-        cellRow[n] = 0;
-        faceUp[n] = false;
-    }
-    pickCol = 0;
-    pickRow = 0;
-    pickX = 0;
-    pickY = 0;
-
-    openCount = 0;
-    oddPick = 0;
-    evenPick = 0;
-    secondPickTime = 0;
-    awaitingJudge = false;
-    judgeReady = false;
 }

@@ -31,49 +31,89 @@ extern const Level levels[2];
 // The level that `easyMode` names.
 const Level& CurrentLevel();
 
-// Values that outlive a game.
-extern bool easyMode;  // true "Leicht" (4 × 4), false "Schwer" (6 × 6)
-extern int pairId[18];
-extern int gamesPlayed;
-extern double hsPoints[10];
-extern int hsLevel[10];  // 1 "Schwer", 2 "Leicht", 0 empty
-extern int hsGame[10];
+// Every variable of the game with its value at program start, in one list:
+// the program starts from it, and a new run of the windows in the same
+// process (the tests) starts from it again.
+struct GameVariables {
+    // Values that outlive a game.
+    bool easyMode = false;  // true "Leicht" (4 × 4), false "Schwer" (6 × 6)
+    int pairId[18] = {};
+    int gamesPlayed = 0;
+    double hsPoints[10] = {};
+    int hsLevel[10] = {};  // 1 "Schwer", 2 "Leicht", 0 empty
+    int hsGame[10] = {};
+
+    // Values of the running game.
+    double score = 0.0;
+    double attempts = 0.0;
+    int pairsFound = 0;
+    int startTime = 0;
+    int nowTime = 0;
+    double elapsed = 0.0;
+    int trayRow = 0;
+    int trayCol = 0;
+    int trayX[2] = {};
+    int trayCount = 0;
+    int shownWidth = 0;
+    bool pairFound[18] = {};
+    int cellCol[36] = {};
+    int cellRow[36] = {};
+    int pickCol = 0;
+    int pickRow = 0;
+    int pickX = 0;
+    int pickY = 0;
+
+    // Values of the current attempt.
+    int openCount = 0;
+    int oddPick = 0;
+    int evenPick = 0;
+    bool faceUp[36] = {};
+    int secondPickTime = 0;
+    bool awaitingJudge = false;
+    bool judgeReady = false;
+};
+extern GameVariables gameVariables;
+
+// The rules use each variable by its own name.
+inline bool& easyMode = gameVariables.easyMode;
+inline int (&pairId)[18] = gameVariables.pairId;
+inline int& gamesPlayed = gameVariables.gamesPlayed;
+inline double (&hsPoints)[10] = gameVariables.hsPoints;
+inline int (&hsLevel)[10] = gameVariables.hsLevel;
+inline int (&hsGame)[10] = gameVariables.hsGame;
+inline double& score = gameVariables.score;
+inline double& attempts = gameVariables.attempts;
+inline int& pairsFound = gameVariables.pairsFound;
+inline int& startTime = gameVariables.startTime;
+inline int& nowTime = gameVariables.nowTime;
+inline double& elapsed = gameVariables.elapsed;
+inline int& trayRow = gameVariables.trayRow;
+inline int& trayCol = gameVariables.trayCol;
+inline int (&trayX)[2] = gameVariables.trayX;
+inline int& trayCount = gameVariables.trayCount;
+inline int& shownWidth = gameVariables.shownWidth;
+inline bool (&pairFound)[18] = gameVariables.pairFound;
+inline int (&cellCol)[36] = gameVariables.cellCol;
+inline int (&cellRow)[36] = gameVariables.cellRow;
+inline int& pickCol = gameVariables.pickCol;
+inline int& pickRow = gameVariables.pickRow;
+inline int& pickX = gameVariables.pickX;
+inline int& pickY = gameVariables.pickY;
+inline int& openCount = gameVariables.openCount;
+inline int& oddPick = gameVariables.oddPick;
+inline int& evenPick = gameVariables.evenPick;
+inline bool (&faceUp)[36] = gameVariables.faceUp;
+inline int& secondPickTime = gameVariables.secondPickTime;
+inline bool& awaitingJudge = gameVariables.awaitingJudge;
+inline bool& judgeReady = gameVariables.judgeReady;
+
 extern platform::JpegImage* jpg;  // every picture of the game window is read through it
-
-// Values of the running game.
-extern double score;
-extern double attempts;
-extern int pairsFound;
-extern int startTime;
-extern int nowTime;
-extern double elapsed;
-extern int trayRow;
-extern int trayCol;
-extern int trayX[2];
-extern int trayCount;
-extern int shownWidth;
-extern bool pairFound[18];
-extern int cellCol[36];
-extern int cellRow[36];
-extern int pickCol;
-extern int pickRow;
-extern int pickX;
-extern int pickY;
-
-// Values of the current attempt.
-extern int openCount;
-extern int oddPick;
-extern int evenPick;
-extern bool faceUp[36];
-extern int secondPickTime;
-extern bool awaitingJudge;
-extern bool judgeReady;
 
 // The attempt is over: no card counts as open, no pick is held, no
 // judgement waits. Every judgement ends with it, and so does a new game.
 void EndAttempt();
 
-// Puts every variable above back to its value at program start, as if the
+// Puts every game variable back to its value at program start, as if the
 // process had just begun: the high-score list empty, no game counted, the
 // board undealt. The decoder stays and holds no picture. The program never
 // needs it; a process that runs the game's windows several times over does.

@@ -49,7 +49,7 @@ void TGame::DefineWindow()
     for (platform::Picture* card : cards_) {
         card->SetBounds(0, 0, 100, 100);
         card->SetStretch(true);
-        card->SetHandCursor(true);
+        card->UseHandCursor();
     }
     img_Pic01.OnClick(Bind(this, &TGame::img_Pic01Click));
     img_Pic02.OnClick(Bind(this, &TGame::img_Pic02Click));

@@ -79,7 +79,7 @@ public:
     platform::Label lbl_Zeit{*this};
     platform::Label lbl_Time{*this};
     platform::Label lbl_Sek{*this};
-    platform::MediaPlayer mp_Play{*this};
+    platform::MediaPlayer mp_Play;
     platform::Timer tm_Timer{*this};
 
     // Card n (1 … 36).
@@ -136,7 +136,7 @@ public:
     std::string OpenFaces();
     // The first card turned in the current attempt, for reading the faces in
     // the order they were turned.
-    int firstTurned_ = 0;
+    int firstTurned = 0;
     platform::Reading CardReading(int n);
     platform::Reading BoardReading();
 

@@ -78,7 +78,7 @@ void TGame::CardClick(int n)
     // A screen reader names the face at once, and the judgement names the
     // faces in the order they were turned.
     if (openCount == 0)
-        firstTurned_ = n;
+        firstTurned = n;
     Announce("aufgedeckt " + FaceName(n));
     CardTurned();
 }

@@ -88,7 +88,7 @@ void THelp::DefineWindow()
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
     BtBtn_End.SetAccessibleName("Schließen");
     BtBtn_End.OnClick(Bind(this, &THelp::BtBtn_EndClick));
-    BtBtn_End.SetCancel(true);
+    BtBtn_End.MakeCancelButton();
     SetTabOrder({&BtBtn_End});
 
     // A screen reader reads the help as one text, each heading before the

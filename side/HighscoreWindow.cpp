@@ -62,7 +62,7 @@ void THighscore::DefineWindow()
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
     BtBtn_End.SetAccessibleName("Schließen");
     BtBtn_End.OnClick(Bind(this, &THighscore::BtBtn_EndClick));
-    BtBtn_End.SetCancel(true);
+    BtBtn_End.MakeCancelButton();
 
     // A screen reader reads the table row by row, each row as one line with
     // its column names; Tab walks the rows after the button. The column

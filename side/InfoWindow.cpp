@@ -57,7 +57,7 @@ void TInfo::DefineWindow()
     BtBtn_End.SetGlyph(WordPicture(QStringLiteral("Schließen")));
     BtBtn_End.SetAccessibleName("Schließen");
     BtBtn_End.OnClick(Bind(this, &TInfo::BtBtn_EndClick));
-    BtBtn_End.SetCancel(true);
+    BtBtn_End.MakeCancelButton();
     SetTabOrder({&BtBtn_End});
 }
 

@@ -60,11 +60,15 @@ void TBegin::DefineWindow()
     SetTabOrder({&BtBtn_End, &BtBtn_Game});
 }
 
-// Hands over to the game window for the rest of the run.
+// Hands over to the game window for the rest of the run. The start window
+// leaves the screen before the game window comes: both have the same
+// caption, and a window manager that sees two windows of one caption at
+// once numbers the second ("Korvan-Memo <2>") for as long as it lives. In one
+// handler, so the player sees no difference.
 void TBegin::BtBtn_GameClick()
 {
-    Game->Show();
     Begin->Hide();
+    Game->Show();
     Game->NewGame();
 }
 

@@ -27,6 +27,7 @@ packages=(
   mutter kwin-x11 kwin-style-breeze weston qt6-wayland
   dpkg-dev desktop-file-utils appstream librsvg2-bin lintian
   sway grim wtype libwayland-dev
+  python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common libqt6svg6
 )
 
 install_missing() {

@@ -3,11 +3,9 @@
 
 #include "Error.h"
 
-#include <cerrno>
-#include <climits>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -30,18 +28,15 @@ std::string IntToText(long long value) { return std::to_string(value); }
 
 int TextToInt(const std::string& text)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(begin, &end, 10);
-    // No digits at all: strtol leaves end at the start, and skipping the
-    // trailing blanks below must not turn " " into a number.
-    const bool converted = end != begin;
-    while (end && *end == ' ')
-        ++end;
-    if (!converted || (end && *end != '\0') || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    const char* begin = text.data() + (first == std::string::npos ? text.size() : first);
+    const char* end = text.data() + (last == std::string::npos ? text.size() : last + 1);
+    int value = 0;
+    const auto [stop, err] = std::from_chars(begin, end, value);
+    if (begin == end || err != std::errc() || stop != end)
         throw Error("'" + text + "' is not a valid integer value");
-    return static_cast<int>(v);
+    return value;
 }
 
 }  // namespace platform

@@ -1,7 +1,6 @@
-// Default clock and generator, with their one replaceable point each.
+// The default wall clock, with its one replaceable point.
 #include "WallClock.h"
 
-#include <cstdlib>
 #include <ctime>
 
 namespace platform {
@@ -10,11 +9,6 @@ namespace {
 ClockSource& clockSource()
 {
     static ClockSource s;
-    return s;
-}
-RandomSource& randomSource()
-{
-    static RandomSource s;
     return s;
 }
 }  // namespace
@@ -26,17 +20,5 @@ int Now()
 }
 
 void SetClockSource(ClockSource source) { clockSource() = std::move(source); }
-
-void SeedRandom(unsigned seed)
-{
-    if (randomSource().seed)
-        randomSource().seed(seed);
-    else
-        std::srand(seed);
-}
-
-int NextRandom() { return randomSource().next ? randomSource().next() : std::rand(); }
-
-void SetRandomSource(RandomSource source) { randomSource() = std::move(source); }
 
 }  // namespace platform

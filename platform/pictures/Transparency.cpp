@@ -2,23 +2,28 @@
 #include "Transparency.h"
 
 #include <QHash>
+#include <QPainter>
 
 namespace platform {
 
 namespace {
 
+// Every pixel of the key colour transparent, the rest as it was (a
+// picture's own transparency included).
 QImage keyOut(const QImage& picture)
 {
     QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
     if (keyed.isNull())
         return keyed;
     const QRgb key = keyed.pixel(0, keyed.height() - 1);
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x)
-            if (line[x] == key)
-                line[x] = qRgba(0, 0, 0, 0);
-    }
+    // Bit 0 where the key colour is, 1 elsewhere: drawn as transparent and
+    // opaque, it keeps everything but the key.
+    QImage kept = keyed.createMaskFromColor(key, Qt::MaskOutColor);
+    kept.setColorTable({qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255)});
+    QPainter painter(&keyed);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, kept);
+    painter.end();
     return keyed;
 }
 

@@ -59,17 +59,17 @@ Sound readAndClose(const SndfileLibrary& sf, SNDFILE* file, const SF_INFO& info)
 }
 
 // A sound in memory, read through libsndfile's virtual I/O.
-struct Memory {
+struct SoundInMemory {
     const unsigned char* data;
     sf_count_t size;
     sf_count_t pos;
 };
 
-sf_count_t memLength(void* user) { return static_cast<Memory*>(user)->size; }
+sf_count_t memLength(void* user) { return static_cast<SoundInMemory*>(user)->size; }
 
 sf_count_t memSeek(sf_count_t offset, int whence, void* user)
 {
-    auto* m = static_cast<Memory*>(user);
+    auto* m = static_cast<SoundInMemory*>(user);
     sf_count_t base = 0;
     if (whence == SEEK_CUR)
         base = m->pos;
@@ -87,7 +87,7 @@ sf_count_t memSeek(sf_count_t offset, int whence, void* user)
 
 sf_count_t memRead(void* ptr, sf_count_t count, void* user)
 {
-    auto* m = static_cast<Memory*>(user);
+    auto* m = static_cast<SoundInMemory*>(user);
     if (count <= 0 || m->pos >= m->size)
         return 0;
     const sf_count_t n = std::min(count, m->size - m->pos);
@@ -98,11 +98,9 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* user)
 
 sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t memTell(void* user) { return static_cast<Memory*>(user)->pos; }
+sf_count_t memTell(void* user) { return static_cast<SoundInMemory*>(user)->pos; }
 
 }  // namespace
-
-MediaPlayer::MediaPlayer(Form&) {}
 
 void MediaPlayer::Open()
 {
@@ -119,7 +117,7 @@ void MediaPlayer::Open()
 Sound MediaPlayer::Decode(const unsigned char* data, size_t size)
 {
     const SndfileLibrary& sf = sndfile();
-    Memory memory{data, static_cast<sf_count_t>(size), 0};
+    SoundInMemory memory{data, static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
     SF_INFO info{};
     SNDFILE* file = sf.sf_open_virtual(&io, SFM_READ, &info, &memory);

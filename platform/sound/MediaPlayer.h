@@ -9,12 +9,8 @@
 
 namespace platform {
 
-class Form;
-
 class MediaPlayer {
 public:
-    explicit MediaPlayer(Form& owner);
-
     std::string FileName;  // the program's path of the sound
 
     // Reads the whole file named by FileName. Throws Error with the sound

@@ -3,6 +3,7 @@
 #include "Board.h"
 
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "FocusFrame.h"
 #include "Form.h"
 #include "Picture.h"

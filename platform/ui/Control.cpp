@@ -106,12 +106,12 @@ int Control::Left() const { return left_; }
 int Control::Top() const { return top_; }
 int Control::Width() const
 {
-    SettleSize();
+    TakeDeferredSize();
     return width_;
 }
 int Control::Height() const
 {
-    SettleSize();
+    TakeDeferredSize();
     return height_;
 }
 
@@ -128,7 +128,7 @@ void Control::place()
         widget_->setGeometry(x, y, Scaled(left_ + width_) - x, Scaled(top_ + height_) - y);
 }
 
-void Control::TookShownSize()
+void Control::FollowWidgetSize()
 {
     sizesItself_ = true;
     const double scale = ScreenScale();

@@ -71,10 +71,10 @@ protected:
     virtual Reading DefaultReading() const;
     // A control that sizes itself (a label fitting its text) reports the
     // size it took on the screen, so that its layout size follows.
-    void TookShownSize();
+    void FollowWidgetSize();
     // A control that sizes itself and puts that off until it is shown takes
     // its size here, whenever its size is asked for before then.
-    virtual void SettleSize() const {}
+    virtual void TakeDeferredSize() const {}
 
 private:
     friend void sendChangedReadings();

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Control.h"
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "platform/ui/reader/ReaderWidgets.h"
 #include "platform/ui/desktop/ScreenFit.h"
 #include "platform/ui/desktop/TitleBar.h"
@@ -16,6 +17,7 @@
 #include <QMoveEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QWidget>
@@ -23,7 +25,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -91,9 +96,60 @@ private:
 
 namespace {
 
+Placement placement = Placement::Automatic;
+std::function<void(const Form&)> activationWatch;
+
+// Qt's Wayland platform (6.4) asks the compositor for an activation token
+// whenever the keyboard focus moves to another control, a Tab or a click on
+// a button, and spends it on the window that has it: every such token starts
+// GNOME's busy cursor, and one asked for a window that is hidden before the
+// answer comes is never spent (the start window on "Starten"), so the busy
+// cursor stays until GNOME gives up on it. The program moves the focus only
+// within a window that already has the keyboard: nothing is to be activated.
+// Connections made after this one are left alone.
+void quietFocusActivation()
+{
+    static bool done = false;
+    if (done || !qApp || !CompositorPlacesWindows())
+        return;
+    done = true;
+    QObject::disconnect(qApp, &QGuiApplication::focusObjectChanged, nullptr, nullptr);
+}
+
 // On Wayland the compositor places every window, and the program cannot
-// move one.
-bool compositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+// move one; tests may say who places them.
+bool compositorPlaces()
+{
+    if (placement != Placement::Automatic)
+        return placement == Placement::Compositor;
+    return CompositorPlacesWindows();
+}
+
+// The room the output offers a window: its size, less the frame Qt draws
+// around the window where it draws one.
+QSize outputRoom(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return QSize();
+    QSize room = screen->availableGeometry().size();
+    if (const QWindow* handle = window->windowHandle()) {
+        const QMargins frame = handle->frameMargins();
+        room -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    }
+    return room;
+}
+
+// Where the compositor put a window of this size, as far as the program
+// can tell: it is not told, and compositors place a new window in the
+// middle of the output (sway, GNOME, KWin), or near it.
+QPoint placedCorner(const QWidget* window, QSize size)
+{
+    const QSize room = outputRoom(window);
+    if (room.isEmpty())
+        return QPoint();
+    return QPoint(std::max(0, (room.width() - size.width()) / 2), std::max(0, (room.height() - size.height()) / 2));
+}
 
 // On X the window class is what a dock matches against the desktop entry's
 // StartupWMClass: the desktop entry's name, as the app id on Wayland.
@@ -186,16 +242,16 @@ QWidget* Form::Client() const { return client_; }
 QWidget* Form::Window() const { return window_; }
 
 void Form::SetTitleBars(TitleBars who) { titleBars = who; }
+void Form::SetPlacement(Placement who) { placement = who; }
 bool Form::DrawsOwnTitleBars() { return titleBars == TitleBars::Own; }
 
 void Form::useOwnTitleBar()
 {
     // Frameless, so that Qt draws nothing around it; the window system still
     // shows it as a window of its own, with its title in the task switcher.
-    // Where the program draws its own bar, the compositor minimises on
-    // request (Mutter and weston both do).
+    // The bar has no buttons, as the window system's frame has none.
     window_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    titleBar_ = new TitleBar(window_, true);
+    titleBar_ = new TitleBar(window_, false);
     titleBar_->show();
     applyGeometry();
 }
@@ -219,19 +275,31 @@ void Form::applyGeometry()
     const int menuHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     const int shownWidth = Scaled(clientWidth_);
     const int shownHeight = Scaled(clientHeight_);
-    const int formerHeight = window_->height();
+    const QSize shown(shownWidth, barHeight + menuHeight + shownHeight);
     if (titleBar_)
         titleBar_->setGeometry(0, 0, shownWidth, barHeight);
     if (menuBar_)
         menuBar_->setGeometry(0, barHeight, shownWidth, menuHeight);
     client_->setGeometry(0, barHeight + menuHeight, shownWidth, shownHeight);
-    window_->setFixedSize(shownWidth, barHeight + menuHeight + shownHeight);
+    window_->setFixedSize(shown);
     if (window_->windowHandle() && !compositorPlaces())
         moveWindow();  // the resize placed it by its inside
-    // A window that grows downward from where the compositor put it can
-    // reach below the screen, and the program cannot move it up. Shown
-    // anew, it is placed anew, at its new size, so that it fits.
-    if (barHeight + menuHeight + shownHeight > formerHeight && window_->isVisible() && compositorPlaces()) {
+    if (!compositorPlaces() || !window_->isVisible())
+        return;
+    // A window shown but not yet on the screen (shown in this same handler)
+    // is placed by the compositor at the size it has when it first comes.
+    const QWindow* handle = window_->windowHandle();
+    if (!handle || !handle->isExposed()) {
+        placedCorner_ = placedCorner(window_, shown);
+        return;
+    }
+    // One on the screen grows where it is: the program cannot move it, and
+    // shown anew it would jump to wherever the compositor puts a new window.
+    // Only where it would then reach past the output is it shown anew, for
+    // the compositor to place it at its new size.
+    const QSize room = outputRoom(window_);
+    const QPoint reach = placedCorner_ + QPoint(shown.width(), shown.height());
+    if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height())) {
         Hide();
         Show();
     }
@@ -318,8 +386,7 @@ void Form::Show()
         if (compositorPlaces()) {
             Hide();
         } else {
-            window_->raise();
-            window_->activateWindow();
+            bringForward();
             return;
         }
     }
@@ -327,6 +394,7 @@ void Form::Show()
         useOwnTitleBar();
     moveWindow();
     window_->show();
+    placedCorner_ = placedCorner(window_, window_->size());
     if (!titleBar_ && titleBars == TitleBars::Automatic) {
         // The first form shown tells whether Qt would draw the frame here.
         // Where it would, the window is taken back before anything of it was
@@ -346,12 +414,27 @@ void Form::Show()
     window_->update();
     // A window the player opens comes to the front with the keyboard, also
     // where the window manager would leave a new window behind the one
-    // that has the focus.
-    window_->raise();
-    window_->activateWindow();
+    // that has the focus. A compositor gives a new window of the program
+    // in front the keyboard by itself; asked, it wants a token of the
+    // player's input, and Qt asks with one it refuses (GNOME then shows an
+    // "is ready" banner instead, and a busy cursor for a token never used).
+    if (!compositorPlaces())
+        bringForward();
+    else
+        quietFocusActivation();
     if (firstFocus_)
         firstFocus_->Widget()->setFocus();
 }
+
+void Form::bringForward()
+{
+    if (activationWatch)
+        activationWatch(*this);
+    window_->raise();
+    window_->activateWindow();
+}
+
+void Form::SetActivationWatch(std::function<void(const Form&)> watch) { activationWatch = std::move(watch); }
 
 void Form::Hide()
 {

@@ -1,12 +1,15 @@
 // A top-level window of the program: fixed frame, no caption-bar buttons
-// but for the program's own title bar where the window system leaves the
-// frame to the program (minimise and close), optional main menu above a
-// client area on which the controls lie.
+// (also on the program's own title bar where the window system leaves the
+// frame to the program), optional main menu above a client area on which
+// the controls lie.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+
+#include <QPoint>
 
 class QWidget;
 class QMenuBar;
@@ -21,6 +24,10 @@ class TitleBar;
 // Wayland where it leaves the frame to the program (Qt would then draw one
 // with a maximise button that cannot work): there the program draws its own.
 enum class TitleBars { Automatic, Own, WindowSystem };
+
+// Who places the windows. Automatic: the compositor on Wayland, where the
+// program can neither move a window nor learn where it is, else the program.
+enum class Placement { Automatic, Compositor, Program };
 
 struct Color {
     int r, g, b;
@@ -97,11 +104,17 @@ public:
     // Whether the program draws the title bars, as decided by the first
     // form shown (or as set); false before that.
     static bool DrawsOwnTitleBars();
+    // Who places the windows from now on; Automatic unless set.
+    static void SetPlacement(Placement who);
+    // Told whenever a form asks the window system to bring it to the front
+    // and give it the keyboard; for tests. An empty function stops it.
+    static void SetActivationWatch(std::function<void(const Form&)> watch);
 
 private:
     friend class FormWindow;
     void applyGeometry();
     void useOwnTitleBar();
+    void bringForward();
     void moveWindow();
     // A move that the form did not ask for: the window is now there.
     void windowMoved(int left, int top);
@@ -119,6 +132,9 @@ private:
     int left_ = 0;
     int top_ = 0;
     bool movingWindow_ = false;
+    // Where the compositor is taken to have put the window, for a window it
+    // places: in the middle of the output, at the size it first came with.
+    QPoint placedCorner_;
 };
 
 }  // namespace platform

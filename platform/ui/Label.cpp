@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 
 namespace platform {
@@ -25,9 +26,11 @@ public:
     void setFont(const Font& f)
     {
         QFont font(QString::fromStdString(f.family));
-        font.setPixelSize(std::max(1, Scaled(f.pixelHeight)));
+        font.setPixelSize(f.pixelHeight);
         font.setBold(f.bold);
         font.setStyleStrategy(QFont::PreferAntialias);
+        designed_ = font;
+        font.setPixelSize(std::max(1, Scaled(f.pixelHeight)));
         QWidget::setFont(font);
         color_ = QColor(f.color.r, f.color.g, f.color.b);
         refit();
@@ -111,14 +114,41 @@ private:
             fit();
     }
 
+    int widest(const QFont& font) const
+    {
+        const QFontMetrics fm(font);
+        int width = 0;
+        for (const QString& line : lines_)
+            width = std::max(width, fm.horizontalAdvance(line));
+        return width;
+    }
+
+    // On a scaled screen the font's pixel size is rounded, and small sizes
+    // are hinted wider: a text can come out wider than its designed width
+    // at that scale and reach past its window's edge. It then takes the
+    // next smaller size that keeps it within its scaled width.
+    void fitFontToScale()
+    {
+        const double scale = ScreenScale();
+        if (scale == 1.0 || designed_.pixelSize() <= 0)
+            return;
+        const int room = static_cast<int>(std::floor(widest(designed_) * scale));
+        QFont shown = designed_;
+        int size = std::max(1, Scaled(designed_.pixelSize()));
+        shown.setPixelSize(size);
+        while (size > 1 && widest(shown) > room)
+            shown.setPixelSize(--size);
+        if (shown != font())
+            QWidget::setFont(shown);
+    }
+
     // The label takes the size of its text.
     void fit()
     {
         unfitted_ = false;
+        fitFontToScale();
         const QFontMetrics fm(font());
-        int width = 0;
-        for (const QString& line : lines_)
-            width = std::max(width, fm.horizontalAdvance(line));
+        const int width = widest(font());
         const int count = std::max<int>(1, static_cast<int>(lines_.size()));
         const int height = (count - 1) * pitch() + fm.height();
         if (size() != QSize(width, height))
@@ -131,6 +161,7 @@ private:
     QString text_;
     QStringList lines_;
     QColor color_;
+    QFont designed_;  // the font at the layout's own size
     int pitch_ = 0;
     bool unfitted_ = false;
 };
@@ -138,8 +169,8 @@ private:
 Label::Label(Form& owner)
     : Control(owner, new LabelWidget(this)), view_(static_cast<LabelWidget*>(Widget()))
 {
-    view_->onFit = [this] { TookShownSize(); };
-    TookShownSize();
+    view_->onFit = [this] { FollowWidgetSize(); };
+    FollowWidgetSize();
 }
 
 Label::~Label() { delete frame_; }
@@ -166,7 +197,7 @@ void Label::SetFocusable(std::initializer_list<const Control*> framed)
 
 Reading Label::DefaultReading() const { return Reading{Role::Text, Caption(), {}}; }
 
-void Label::SettleSize() const { view_->fitIfNeeded(); }
+void Label::TakeDeferredSize() const { view_->fitIfNeeded(); }
 
 void Label::SetFont(const Font& font) { view_->setFont(font); }
 

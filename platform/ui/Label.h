@@ -44,7 +44,7 @@ public:
 
 protected:
     Reading DefaultReading() const override;
-    void SettleSize() const override;
+    void TakeDeferredSize() const override;
 
 private:
     friend class LabelWidget;

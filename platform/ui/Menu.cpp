@@ -2,6 +2,7 @@
 #include "Menu.h"
 
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "Form.h"
 #include "platform/ui/reader/Accessibility.h"
 

@@ -3,6 +3,7 @@
 
 #include "Board.h"
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "FocusFrame.h"
 #include "platform/pictures/JpegImage.h"
 #include "platform/ui/desktop/ScreenFit.h"
@@ -158,13 +159,7 @@ Picture::~Picture() = default;
 
 void Picture::SetStretch(bool stretch) { view_->setStretch(stretch); }
 void Picture::SetTransparent(bool transparent) { view_->setTransparent(transparent); }
-void Picture::SetHandCursor(bool hand)
-{
-    if (hand)
-        view_->setCursor(Qt::PointingHandCursor);
-    else
-        view_->unsetCursor();
-}
+void Picture::UseHandCursor() { view_->setCursor(Qt::PointingHandCursor); }
 
 void Picture::Assign(const JpegImage& source)
 {

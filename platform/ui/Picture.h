@@ -22,7 +22,8 @@ public:
 
     void SetStretch(bool stretch);
     void SetTransparent(bool transparent);
-    void SetHandCursor(bool hand);
+    // The pointer becomes a pointing hand over the picture, as over a link.
+    void UseHandCursor();
 
     // The control keeps the picture as its own: a later load into the same
     // picture object leaves what this control shows unchanged. The pixels

@@ -2,6 +2,7 @@
 #include "PictureButton.h"
 
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "platform/ui/desktop/ScreenFit.h"
 #include "platform/pictures/Transparency.h"
 
@@ -34,15 +35,11 @@ public:
         update();
     }
 
-    void setCancel(bool cancel)
+    void pressOnEscape()
     {
-        if (cancel && !escape_) {
+        if (!escape_)
             escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { owner_->Click(); },
                                     Qt::WindowShortcut);
-        } else if (!cancel && escape_) {
-            delete escape_;
-            escape_ = nullptr;
-        }
     }
 
 protected:
@@ -107,7 +104,7 @@ Reading PictureButton::DefaultReading() const
     return Reading{Role::Button, view_->accessibleName().toStdString(), {}};
 }
 
-void PictureButton::SetCancel(bool cancel) { view_->setCancel(cancel); }
+void PictureButton::MakeCancelButton() { view_->pressOnEscape(); }
 
 void PictureButton::OnClick(Handler handler) { onClick_ = std::move(handler); }
 

@@ -20,7 +20,7 @@ public:
     void SetGlyph(const QImage& glyph);
 
     // Escape in the button's window presses it, as the window's way out.
-    void SetCancel(bool cancel);
+    void MakeCancelButton();
 
     void OnClick(Handler handler);
     void Click();  // as if the player pressed it

@@ -2,6 +2,7 @@
 #include "Timer.h"
 
 #include "platform/core/Error.h"
+#include "ErrorBox.h"
 #include "Form.h"
 
 #include <QTimer>

@@ -171,60 +171,37 @@ private:
     std::unique_ptr<Sway> sway_;
 };
 
-// Catches a close button on the start window that does nothing, only hides
-// the window (the program would run on without a window), or ends the
-// program with an error.
-TEST_F(OwnTitleBarOnWeston, CloseOnTheStartWindowEndsTheProgramWithCodeZero)
+// Catches buttons on the start window's bar (a minimise leaves nothing to
+// bring the window back on weston), and a bar that acts on a click at its
+// right end, where window bars keep their buttons: the window stays on the
+// screen where it was and the program goes on.
+TEST_F(OwnTitleBarOnWeston, TheStartWindowsBarHasNoButtonsAndAClickAtItsEndChangesNothing)
 {
     const StartWindow start = ShownStartWindow();
     Keep("start");
-    ASSERT_EQ(start.buttons.size(), 2u) << "minimise and close at the bar's right end";
-    ClickAt(start.buttons.back());
-    const std::optional<int> code = S().WaitForExit(10s);
-    ASSERT_TRUE(code.has_value()) << "the program still runs after the close button; " << Keep("after-close");
-    EXPECT_EQ(*code, 0) << S().ProgramStderr();
+    EXPECT_TRUE(start.buttons.empty()) << start.buttons.size() << " marks at the bar's right end";
+    ClickAt(QPoint(start.line.x() + StartClientWidth - 20, start.line.y() - 15));
+    std::this_thread::sleep_for(1s);
+    const std::optional<StartWindow> after = FindStartWindow(S().Shot());
+    ASSERT_TRUE(after.has_value()) << "the start window is gone after a click on its bar; " << Keep("after-click");
+    EXPECT_EQ(after->client, start.client);
+    EXPECT_TRUE(S().ProgramRunning()) << S().ProgramStderr();
 }
 
-// Catches a close button on a side window that ends the program or leaves
-// the window on the screen, and a side window that does not open again
-// after it. The help window opens from the start window's menu.
-TEST_F(OwnTitleBarOnWeston, CloseOnASideWindowHidesItAndItOpensAgain)
+// Catches buttons on a side window's bar: the help window, opened from the
+// start window's menu, shows no dark mark at its bar's right end.
+TEST_F(OwnTitleBarOnWeston, TheHelpWindowsBarHasNoButtons)
 {
     const StartWindow start = ShownStartWindow();
     OpenHelp(start);
     std::vector<QRect> help;
-    QImage shot = ShotWhen([&](const QImage& s) { return !(help = BarLines(s, HelpClientWidth)).empty(); });
+    const QImage shot = ShotWhen([&](const QImage& s) { return !(help = BarLines(s, HelpClientWidth)).empty(); });
     ASSERT_EQ(help.size(), 1u) << "one help window with the program's title bar; " << Keep("help");
     Keep("help");
-
-    // Its close button: the last dark mark at its bar's right end.
     constexpr int endWidth = 110;
     const QRect line = help.front();
     const QImage end = shot.copy(line.x() + HelpClientWidth - endWidth, line.y() - 26, endWidth, 24);
-    const std::vector<int> marks = MenuTitleCentres(end, 0, 30);
-    ASSERT_EQ(marks.size(), 2u) << "minimise and close at the help window's bar";
-    ClickAt(QPoint(line.x() + HelpClientWidth - endWidth + marks.back(), line.y() - 15));
-
-    shot = ShotWhen([&](const QImage& s) { return BarLines(s, HelpClientWidth).empty(); }, 5s);
-    EXPECT_TRUE(BarLines(shot, HelpClientWidth).empty()) << "the help window is still shown; " << Keep("help-closed");
-    EXPECT_TRUE(FindStartWindow(shot).has_value()) << "the start window stays; " << Keep("help-closed");
-    EXPECT_TRUE(S().ProgramRunning()) << S().ProgramStderr();
-
-    OpenHelp(start);
-    shot = ShotWhen([&](const QImage& s) { return !BarLines(s, HelpClientWidth).empty(); });
-    EXPECT_EQ(BarLines(shot, HelpClientWidth).size(), 1u) << "the help window opens again; " << Keep("help-again");
-    EXPECT_TRUE(S().ProgramRunning());
-}
-
-// Catches a minimise button that does nothing: the compositor takes the
-// window off the screen, and the program goes on.
-TEST_F(OwnTitleBarOnWeston, MinimiseTakesTheStartWindowOffTheScreen)
-{
-    const StartWindow start = ShownStartWindow();
-    ASSERT_EQ(start.buttons.size(), 2u) << "minimise and close at the bar's right end";
-    ClickAt(start.buttons.front());
-    const QImage shot = ShotWhen([&](const QImage& s) { return !FindPicture(s, piece_).has_value(); }, 5s);
-    EXPECT_FALSE(FindPicture(shot, piece_).has_value()) << "the start window is still shown; " << Keep("minimised");
+    EXPECT_TRUE(MenuTitleCentres(end, 0, 30).empty()) << "marks at the help window's bar end; " << Keep("help-end");
     EXPECT_TRUE(S().ProgramRunning()) << S().ProgramStderr();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ private:
 class WindowManager {
 public:
     enum class Kind { Bare, Mutter, KWin };
+
+inline void PrintTo(WindowManager::Kind kind, std::ostream* os) { *os << WindowManager::Name(kind); }
 
     // Starts it once the X server answers and returns when it manages the
     // screen (the root window names it as the supporting window manager).

@@ -107,13 +107,12 @@ TEST(WaylandTest, StartWindowShowsAtItsSizeWithNothingOnStderr)
     EXPECT_EQ(game.Stderr(), "") << "the program's stderr on Wayland";
 }
 
-// Catches: a maximise button on the start window's title bar where Qt draws
-// the frame itself (weston decorates no window): the window has a fixed
-// size, and a maximise there does nothing. The bar's right end shows the
-// window's buttons as dark marks on the light bar, apart from each other:
-// exactly two of them, minimise and close. Qt's own frame shows three
-// (minimise, maximise, close).
-TEST(WaylandTest, StartWindowTitleBarEndsInMinimiseAndCloseOnly)
+// Catches: buttons on the start window's title bar where the frame is left
+// to the program (weston decorates no window): the window has no caption-bar
+// buttons, as under an X window manager. A button would show as a dark mark
+// on the light bar's right end; Qt's own frame shows three (minimise,
+// maximise, close).
+TEST(WaylandTest, StartWindowTitleBarEndsInNoButtons)
 {
     Compositor weston;
     GameProcess game("", OnWeston(weston));
@@ -162,10 +161,6 @@ TEST(WaylandTest, StartWindowTitleBarEndsInMinimiseAndCloseOnly)
     std::string at;
     for (int m : marks)
         at += " " + std::to_string(m);
-    EXPECT_EQ(marks.size(), 2u) << "dark marks at the title bar's right end, at x =" << at << " of its last "
-                                << endWidth << " px; screenshot " << kept;
-    // The close button ends the bar, as on every desktop.
-    if (!marks.empty()) {
-        EXPECT_GT(marks.back(), endWidth - 40) << "the last mark is not at the bar's end; screenshot " << kept;
-    }
+    EXPECT_TRUE(marks.empty()) << "dark marks at the title bar's right end, at x =" << at << " of its last "
+                               << endWidth << " px; screenshot " << kept;
 }

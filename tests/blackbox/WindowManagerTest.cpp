@@ -259,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, WindowManagerTest, ::testing::Values(Kind::Mut
                          [](const auto& info) { return WindowManager::Name(info.param); });
 
 enum class Request { TaskBar, Delete };
+void PrintTo(Request r, std::ostream* os) { *os << (r == Request::TaskBar ? "task bar" : "delete window"); }
 
 class CloseRequestTest : public ManagedDesktopTest,
                          public ::testing::WithParamInterface<std::tuple<Kind, Request>> {

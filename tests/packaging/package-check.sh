@@ -96,6 +96,23 @@ contents() {
         [ "$("$im/identify" -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "icon $png is not ${size}x${size}"
     done
 
+    # Every installed icon through GdkPixbuf, the loader GNOME's app grid and
+    # search use: its SVG loader gives up on a file whose <svg starts late.
+    local icon
+    while IFS= read -r icon; do
+        /usr/bin/python3 - "$icon" <<'PY' || fail "GdkPixbuf cannot load the icon $icon"
+import sys
+import gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf
+pixbuf = GdkPixbuf.Pixbuf.new_from_file_at_size(sys.argv[1], 64, 64)
+opaque = pixbuf.get_has_alpha() is False or any(
+    pixbuf.get_pixels()[i + 3] != 0 for i in range(0, len(pixbuf.get_pixels()), 4))
+sys.exit(0 if pixbuf.get_width() > 0 and opaque else 1)
+PY
+        echo "GdkPixbuf loads $(basename "$(dirname "$(dirname "$icon")")")/$(basename "$icon")"
+    done < <(find "$root/usr/share/icons" -type f)
+
     # The scalable icon, rendered at 256 px on white, against the 256 px
     # bitmap icon on white: the same two cards give a small difference, a
     # broken or unrelated drawing a large one.

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "platform/core/WallClock.h"
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/core/Paths.h"
 
 #include <QAction>

@@ -3,6 +3,7 @@
 // counts plays, and the error box captured as text.
 #pragma once
 
+#include "Printers.h"
 #include "game/GameState.h"
 #include "game/GameWindow.h"
 #include "platform/ui/Application.h"

@@ -72,10 +72,13 @@ struct SoundMoment {
     bool awaitingJudge;
 };
 
+// The game clock, the delayed judgement and the growth, in the windows.
+class GameClock : public ProgramTest {};
+
 // Catches a releasing call that skips the count or the sound, that judges
 // before it has played, or that relies on a file name set only once: the
 // name is spoiled before the release and must be set again for the play.
-TEST_F(ProgramTest, ReleasingCallCountsToThreeAndClicksBeforeJudging)
+TEST_F(GameClock, ReleasingCallCountsToThreeAndClicksBeforeJudging)
 {
     StartGame(true);
     std::vector<SoundMoment> moments;
@@ -171,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Clock, GrowthTest, ::testing::ValuesIn(growths),
 
 // Catches growth that reads the tray column instead of the tray count, or
 // that starts with a miss.
-TEST_F(ProgramTest, WindowDoesNotGrowWhileTheTrayIsEmpty)
+TEST_F(GameClock, WindowDoesNotGrowWhileTheTrayIsEmpty)
 {
     for (bool easy : {true, false}) {
         SCOPED_TRACE(easy ? "Leicht" : "Schwer");
@@ -199,7 +202,7 @@ struct SecondsCase {
 // digits or added at five, and "sek." moving back; and, as the player sees
 // it, a status line that leaves the window or runs into itself as the
 // seconds gain digits, in either level.
-TEST_F(ProgramTest, SecondsLabelStepsRightWithEachDigit)
+TEST_F(GameClock, SecondsLabelStepsRightWithEachDigit)
 {
     for (bool easy : {true, false}) {
         SCOPED_TRACE(easy ? "Leicht" : "Schwer");
@@ -249,7 +252,7 @@ protected:
 // Catches a tick that rewrites the seconds, moves "sek." or sets the width
 // to what they already are in a way that makes the window repaint: a
 // hundred ticks a second would keep the window painting all the time.
-TEST_F(ProgramTest, TickThatChangesNothingPaintsNothing)
+TEST_F(GameClock, TickThatChangesNothingPaintsNothing)
 {
     StartGame(true);
     const long long start = now;
@@ -282,7 +285,7 @@ TEST_F(ProgramTest, TickThatChangesNothingPaintsNothing)
 
 // Shows that the window system's own timer drives the game: without a
 // tick from the test the seconds move on while the event loop runs.
-TEST_F(ProgramTest, WindowSystemTimerTicksTheRunningGame)
+TEST_F(GameClock, WindowSystemTimerTicksTheRunningGame)
 {
     StartGame(true);
     ASSERT_TRUE(Game->tm_Timer.Enabled());

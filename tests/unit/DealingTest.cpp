@@ -3,7 +3,7 @@
 // leaves behind whatever the game before it left.
 #include "support/Program.h"
 
-#include "platform/core/WallClock.h"
+#include "platform/core/Random.h"
 #include "platform/core/Error.h"
 
 #include <QAction>

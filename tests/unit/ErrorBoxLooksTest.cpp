@@ -6,6 +6,7 @@
 #include "support/Program.h"
 
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

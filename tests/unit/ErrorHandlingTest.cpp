@@ -4,6 +4,7 @@
 #include "support/Program.h"
 
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 

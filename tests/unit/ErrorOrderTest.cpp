@@ -3,6 +3,7 @@
 // failures; only a timer failing the same way again while its box is up is
 // folded into that box, so that a tick that fails every 10 ms raises one box.
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 #include "support/Program.h"

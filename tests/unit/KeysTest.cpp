@@ -52,6 +52,8 @@ struct KeyOnButton {
     Key key;
 };
 
+void PrintTo(const KeyOnButton& c, std::ostream* os) { *os << c.key.name << " on " << c.button.name; }
+
 std::vector<KeyOnButton> EveryKeyOnEveryButton()
 {
     std::vector<KeyOnButton> all;

@@ -11,11 +11,13 @@
 #include "platform/pictures/JpegImage.h"
 #include "platform/ui/Picture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 
 #include <jerror.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,63 @@ TEST_F(PictureSharing, AChangedFileIsDecodedAnew)
     JpegImage background;
     background.LoadFromFile("Data\\Pics\\Back\\backL.jpg");
     EXPECT_EQ(jpeg.Picture(), background.Picture());
+}
+
+// The bytes of a picture of `size` in one grey, a square of another grey in
+// its middle, as a JPEG file padded after its end marker to `length` bytes.
+std::vector<unsigned char> greyWithMiddleSquare(QSize size, int ground, int square, size_t length)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(ground, ground, ground));
+    for (int y = size.height() / 4; y < size.height() * 3 / 4; ++y)
+        for (int x = size.width() / 4; x < size.width() * 3 / 4; ++x)
+            picture.setPixel(x, y, qRgb(square, square, square));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "JPEG", 90));
+    EXPECT_LE(static_cast<size_t>(encoded.size()) + 512, length);
+    std::vector<unsigned char> bytes(encoded.begin(), encoded.end());
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+// A face rewritten so that only its middle changes: the same length, the
+// same headers at the start, the same padding at the end, other pixels in
+// between. Its next load shows the new picture, not the one decoded before:
+// contents are told apart by all their bytes, not by a cheap part of them.
+TEST_F(PictureSharing, AFaceChangedOnlyInItsMiddleShowsItsNewPicture)
+{
+    const QSize size(104, 104);
+    const size_t length = 8192;
+    const std::vector<unsigned char> before = greyWithMiddleSquare(size, 200, 40, length);
+    const std::vector<unsigned char> after = greyWithMiddleSquare(size, 200, 120, length);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_TRUE(std::equal(before.begin(), before.begin() + 512, after.begin()));
+    ASSERT_TRUE(std::equal(before.end() - 512, before.end(), after.end() - 512));
+    ASSERT_NE(before, after);
+
+    const fs::path face = File("Data/Pics/Produkte/08.jpg");
+    const char* const path = "Data\\Pics\\Produkte\\08.jpg";
+    const auto middleGrey = [](const QImage& picture) { return qGray(picture.pixel(picture.width() / 2, picture.height() / 2)); };
+    for (JpegImage::Decoding decoding : {JpegImage::Decoding::Now, JpegImage::Decoding::WhenShown}) {
+        writeBytes(face, before);
+        settle(face);
+        JpegImage first;
+        first.LoadFromFile(path, size, decoding);
+        platform::Form form("pictures");
+        platform::Picture shown(form);
+        shown.Assign(first);
+        EXPECT_NEAR(middleGrey(shown.Image()), 40, 8);
+
+        writeBytes(face, after);
+        settle(face);
+        JpegImage second;
+        second.LoadFromFile(path, size, decoding);
+        platform::Picture shownAgain(form);
+        shownAgain.Assign(second);
+        EXPECT_NEAR(middleGrey(shownAgain.Image()), 120, 8) << "the picture decoded from the first bytes came back";
+    }
 }
 
 // A settled file shared by earlier loads and then broken: the next load fails

@@ -3,6 +3,8 @@
 #include "platform/ui/desktop/ScreenFit.h"
 #include "support/Program.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <cmath>
@@ -67,6 +69,49 @@ TEST(ScreenFit, ChoosesTheLargestHundredthAtWhichTheHardGameFits)
     EXPECT_LT(platform::FitFactor(w, exact), 1.0);
 }
 
+// Catches: on Wayland, where the output is reported whole and the panels
+// are the compositor's, a factor that leaves no room for them: the status
+// line of the hard game then lies under a desktop's panel or below the
+// screen. Checked against the panels and title bars of the common desktops
+// as they are drawn, not against the program's own allowances.
+TEST(ScreenFit, OnWaylandTheHardGameFitsBesideTheDesktopsPanelAndTitleBar)
+{
+    struct Shell {
+        const char* name;
+        int panel;     // a top or bottom panel, in logical pixels
+        int titleBar;  // the frame's title bar (the program's own where it draws it)
+    } shells[] = {
+        {"a 32 px top bar and a 37 px title bar", 32, 37},
+        {"a 44 px panel and a 41 px title bar", 44, 41},
+        {"a 24 px panel and the program's own title bar", 24, 30},
+    };
+    struct Output {
+        int width, height;
+    } outputs[] = {{1366, 768}, {1280, 720}, {1280, 800}};
+    for (const Output& o : outputs) {
+        platform::Desktop wayland;
+        wayland.freeWidth = o.width;
+        wayland.freeHeight = o.height;  // the whole output: the panels are invisible to the program
+        wayland.compositorPlaces = true;
+        wayland.framesDrawn = true;
+        wayland.menuHeight = 24;
+        const platform::WindowExtent game = HardGame();
+        const double f = platform::FitFactorOn(game, wayland);
+        for (const Shell& shell : shells) {
+            const double shown = f * (game.clientHeight + wayland.menuHeight) + shell.titleBar;
+            EXPECT_LE(shown, o.height - shell.panel)
+                << o.width << " x " << o.height << " with " << shell.name << ": factor " << f;
+        }
+        // The compositor places the window: its designed left edge takes no
+        // room of the output.
+        EXPECT_LE(f * game.clientWidth + 8, o.width) << o.width << " x " << o.height;
+    }
+    // On X the free area already leaves the panels out: no second allowance.
+    platform::Desktop x11{1366, 736, false, true, 24};
+    platform::ScreenRoom room{1366, 736, 24, 8, 48};
+    EXPECT_EQ(platform::FitFactorOn(HardGame(), x11), platform::FitFactor(HardGame(), room));
+}
+
 class ScaledWindowsTest : public ProgramTest {
 protected:
     void TearDown() override
@@ -98,10 +143,20 @@ TEST_F(ScaledWindowsTest, EveryPlaceSizeAndFontShrinksByTheSameFactor)
         EXPECT_EQ(card.Width(), 100) << "card " << n;
     }
     // The status labels: a font of 16 layout pixels becomes 13 screen
-    // pixels, and every label lies inside the shown client area.
+    // pixels, or 12 where the text at 13 would come out wider than its
+    // designed width at this scale; every label lies inside the shown client
+    // area.
     for (platform::Label* l : {&Game->lbl_Pkt, &Game->lbl_Punkte, &Game->lbl_Versuche, &Game->lbl_Klick,
                                &Game->lbl_Zeit, &Game->lbl_Time, &Game->lbl_Sek}) {
-        EXPECT_EQ(l->Widget()->font().pixelSize(), shown(16)) << l->Caption();
+        QFont designed = l->Widget()->font();
+        designed.setPixelSize(16);
+        const int room = static_cast<int>(std::floor(QFontMetrics(designed).horizontalAdvance(
+                                                         QString::fromStdString(l->Caption())) * f));
+        QFont rounded = designed;
+        rounded.setPixelSize(shown(16));
+        const bool tooWide = QFontMetrics(rounded).horizontalAdvance(QString::fromStdString(l->Caption())) > room;
+        EXPECT_EQ(l->Widget()->font().pixelSize(), tooWide ? shown(16) - 1 : shown(16)) << l->Caption();
+        EXPECT_LE(l->Widget()->width(), room) << l->Caption();
         EXPECT_TRUE(Game->Client()->rect().contains(l->Widget()->geometry())) << l->Caption();
         EXPECT_EQ(l->Widget()->y(), shown(700)) << l->Caption();
     }

@@ -36,9 +36,12 @@ void Press(platform::Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = 
 
 }  // namespace
 
+// The menus' keyboard shortcuts, pressed in the program's windows.
+class Shortcuts : public ProgramTest {};
+
 // Catches: a key missing beside its item, a key on the wrong item, and a
 // caption changed along with it (the captions are the program's own).
-TEST_F(ProgramTest, MenuItemsShowTheirKeysBesideUnchangedCaptions)
+TEST_F(Shortcuts, MenuItemsShowTheirKeysBesideUnchangedCaptions)
 {
     ASSERT_TRUE(CreateWindows());
     using Items_ = std::vector<std::pair<std::string, std::string>>;
@@ -54,7 +57,7 @@ TEST_F(ProgramTest, MenuItemsShowTheirKeysBesideUnchangedCaptions)
 
 // Catches: keys that are only shown and do nothing, and keys that reach a
 // window they do not belong to.
-TEST_F(ProgramTest, KeysDoWhatTheirMenuItemsDo)
+TEST_F(Shortcuts, KeysDoWhatTheirMenuItemsDo)
 {
     StartGame(true);
     // F1 in the game window opens the help window.
@@ -77,7 +80,7 @@ TEST_F(ProgramTest, KeysDoWhatTheirMenuItemsDo)
 }
 
 // Catches: F1 that does not reach the start window's help item.
-TEST_F(ProgramTest, F1InTheStartWindowOpensTheHelp)
+TEST_F(Shortcuts, F1InTheStartWindowOpensTheHelp)
 {
     ASSERT_TRUE(CreateWindows());
     Begin->Show();

@@ -42,10 +42,13 @@ std::string ToWindows1252(const std::string& utf8)
     return out;
 }
 
+// The side windows as the program shows and hides them.
+class SideWindows : public ProgramTest {};
+
 // Catches a help text with a line lost or added, a carriage return or a
 // trailing line feed, umlauts broken by an encoding slip, or a changed
 // line 18.
-TEST_F(ProgramTest, HelpTextHasItsLinesAndCharacters)
+TEST_F(SideWindows, HelpTextHasItsLinesAndCharacters)
 {
     ASSERT_TRUE(CreateWindows());
     EXPECT_EQ(Help->lbl_Text.Caption(), std::string(HelpText)) << "the label shows the whole text";
@@ -76,7 +79,7 @@ TEST_F(ProgramTest, HelpTextHasItsLinesAndCharacters)
 // Catches a help text that runs out of the window or under the button, and
 // headings that cover text: the substitute face is wider and taller than
 // the one the layout was made for, so this is measured, not assumed.
-TEST_F(ProgramTest, HelpTextFitsTheWindowAndItsHeadingsSitInTheGaps)
+TEST_F(SideWindows, HelpTextFitsTheWindowAndItsHeadingsSitInTheGaps)
 {
     ASSERT_TRUE(CreateWindows());
     const platform::Label& text = Help->lbl_Text;
@@ -148,7 +151,7 @@ void ExpectLeftOf(const platform::Label& label, int nextColumn, const std::strin
 
 // Catches high-score texts that the substitute face makes too wide for
 // their column or the window: the widest texts a row can hold are put in.
-TEST_F(ProgramTest, HighscoreLabelsFitTheirColumns)
+TEST_F(SideWindows, HighscoreLabelsFitTheirColumns)
 {
     ASSERT_TRUE(CreateWindows());
     for (int i = 0; i < 10; ++i) {
@@ -188,7 +191,7 @@ TEST_F(ProgramTest, HighscoreLabelsFitTheirColumns)
 }
 
 // Catches info texts cut off by the window or running into each other.
-TEST_F(ProgramTest, InfoLabelsFitTheWindow)
+TEST_F(SideWindows, InfoLabelsFitTheWindow)
 {
     ASSERT_TRUE(CreateWindows());
     const platform::Form& f = *Info;
@@ -366,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, HiddenWindowTest, ::testing::ValuesIn(hidingWind
 
 // Catches a side window that the start button closes or a game that the
 // open help window holds up.
-TEST_F(ProgramTest, HelpOpenedBeforeTheGameStaysOpenBesideIt)
+TEST_F(SideWindows, HelpOpenedBeforeTheGameStaysOpenBesideIt)
 {
     ASSERT_TRUE(CreateWindows());
     app->MainForm()->Show();

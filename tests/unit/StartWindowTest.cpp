@@ -94,6 +94,52 @@ TEST_F(StartWindow, LevelChoicesBeforeTheStartDecideTheFirstGame)
     EXPECT_TRUE(errors.empty());
 }
 
+// Catches two windows of the same caption on the screen at once, which a
+// window manager tells apart by numbering the second ("Korvan-Memo <2>"):
+// on the start button the start window leaves the screen before the game
+// window shows, in the same click.
+TEST_F(StartWindow, StartButtonTakesTheStartWindowOffBeforeTheGameWindowShows)
+{
+    ShowStartWindow();
+    ASSERT_EQ(Begin->Caption(), Game->Caption());
+    struct Seen {
+        const char* what;
+        bool beginVisible;
+        bool gameVisible;
+    };
+    std::vector<Seen> seen;
+    class Watch : public QObject {
+    public:
+        Watch(std::vector<Seen>& seen) : seen_(seen) {}
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            const bool begin = object == Begin->Window(), game = object == Game->Window();
+            if ((begin && event->type() == QEvent::Hide) || (game && event->type() == QEvent::Show))
+                seen_.push_back({begin ? "start window hidden" : "game window shown", Begin->Window()->isVisible(),
+                                 Game->Window()->isVisible()});
+            return false;
+        }
+
+    private:
+        std::vector<Seen>& seen_;
+    } watch(seen);
+    Begin->Window()->installEventFilter(&watch);
+    Game->Window()->installEventFilter(&watch);
+    QTest::mouseClick(Begin->BtBtn_Game.Widget(), Qt::LeftButton);
+    Begin->Window()->removeEventFilter(&watch);
+    Game->Window()->removeEventFilter(&watch);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_STREQ(seen[0].what, "start window hidden");
+    EXPECT_FALSE(seen[0].gameVisible) << "the game window was on the screen beside the start window";
+    EXPECT_STREQ(seen[1].what, "game window shown");
+    EXPECT_FALSE(seen[1].beginVisible) << "the start window was still on the screen";
+    EXPECT_EQ(VisibleCards(), 16);
+    EXPECT_TRUE(Game->Visible());
+    EXPECT_FALSE(Begin->Visible());
+    EXPECT_TRUE(errors.empty());
+}
+
 // The start button hands over to the game window for the rest of the run:
 // the start window stays hidden, even after a finished game.
 TEST_F(StartWindow, StartButtonShowsTheGameAndHidesTheStartWindowForGood)

@@ -11,7 +11,10 @@
 
 #include <vector>
 
-TEST_F(ProgramTest, CreatesFiveHiddenWindowsAndShowsOnlyTheStartWindow)
+// The program's start, its windows made in their order.
+class Startup : public ProgramTest {};
+
+TEST_F(Startup, CreatesFiveHiddenWindowsAndShowsOnlyTheStartWindow)
 {
     ASSERT_TRUE(CreateWindows());
     ASSERT_NE(Begin, nullptr);
@@ -36,7 +39,7 @@ TEST_F(ProgramTest, CreatesFiveHiddenWindowsAndShowsOnlyTheStartWindow)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ProgramTest, WindowsArePlacedWhereTheirConstructorsPutThem)
+TEST_F(Startup, WindowsArePlacedWhereTheirConstructorsPutThem)
 {
     ASSERT_TRUE(CreateWindows());
     struct {
@@ -54,7 +57,7 @@ TEST_F(ProgramTest, WindowsArePlacedWhereTheirConstructorsPutThem)
 // The whole program through its entry point's start-up: the event loop
 // really runs with only the start window shown, "Beenden" ends it, the
 // windows are destroyed on the way out, and the result is 0.
-TEST_F(ProgramTest, RunProgramShowsOnlyTheStartWindowAndReturnsZeroAfterBeenden)
+TEST_F(Startup, RunProgramShowsOnlyTheStartWindowAndReturnsZeroAfterBeenden)
 {
     bool looked = false;
     std::vector<bool> shown;
@@ -83,7 +86,7 @@ TEST_F(ProgramTest, RunProgramShowsOnlyTheStartWindowAndReturnsZeroAfterBeenden)
 
 // A start-up failure is reported once and the entry point still returns 0,
 // without entering the event loop.
-TEST_F(ProgramTest, RunProgramReturnsZeroAfterAStartUpFailure)
+TEST_F(Startup, RunProgramReturnsZeroAfterAStartUpFailure)
 {
     Break("Data\\Pics\\Back\\backL.jpg", Damage::Garbage);
     bool looped = false;

@@ -1,12 +1,13 @@
 // The title bar the program draws itself where Qt would draw its frame on
-// Wayland, forced on here: its buttons (minimise and close, no maximise),
-// what its close does in each window, where it lies above the menu line and
-// client area, its caption, its looks under a press and its names for a
-// screen reader.
+// Wayland, forced on here: no buttons on the windows' bars, a close button on
+// the error box's, where it lies above the menu line and client area, its
+// caption, and the close button's looks under a press and name for a screen
+// reader.
 #include "support/EventCounter.h"
 #include "support/Program.h"
 
 #include "platform/core/Error.h"
+#include "platform/ui/ErrorBox.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/desktop/TitleBar.h"
@@ -91,18 +92,12 @@ protected:
         Choose(Game->about);
         Begin->Show();
     }
-
-    static void ClickClose(platform::Form* form)
-    {
-        ASSERT_NE(form->OwnTitleBar(), nullptr) << form->Caption();
-        QTest::mouseClick(form->OwnTitleBar()->CloseButton(), Qt::LeftButton);
-    }
 };
 
-// Catches a maximise button (the windows have a fixed size), a missing
-// minimise or close button, and a window that still asks the window system
-// for a frame of its own beside the program's bar.
-TEST_F(OwnTitleBar, EveryWindowHasMinimiseAndCloseOnlyAndNoFrameOfTheWindowSystem)
+// Catches any button on a window's bar (a minimise with nothing to bring the
+// window back, a close, a maximise for a window of fixed size), and a window
+// that still asks the window system for a frame of its own beside the bar.
+TEST_F(OwnTitleBar, EveryWindowsBarShowsTheCaptionOnlyAndNoFrameOfTheWindowSystem)
 {
     ShowAllWindows();
     for (platform::Form* f : AllWindows()) {
@@ -111,22 +106,37 @@ TEST_F(OwnTitleBar, EveryWindowHasMinimiseAndCloseOnlyAndNoFrameOfTheWindowSyste
         platform::TitleBar* bar = f->OwnTitleBar();
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->isVisible());
-        const QList<QAbstractButton*> buttons = bar->findChildren<QAbstractButton*>();
-        EXPECT_EQ(buttons.size(), 2);
-        ASSERT_NE(bar->MinimiseButton(), nullptr);
-        ASSERT_NE(bar->CloseButton(), nullptr);
-        EXPECT_TRUE(buttons.contains(bar->MinimiseButton()));
-        EXPECT_TRUE(buttons.contains(bar->CloseButton()));
+        EXPECT_EQ(bar->CloseButton(), nullptr);
+        EXPECT_TRUE(bar->findChildren<QWidget*>().isEmpty()) << "the bar holds a control";
         EXPECT_TRUE(f->Window()->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_FALSE(f->Window()->windowFlags() & Qt::WindowMaximizeButtonHint);
-        // Close at the bar's right end, minimise left of it, both inside.
-        const QRect close = bar->CloseButton()->geometry();
-        const QRect minimise = bar->MinimiseButton()->geometry();
-        EXPECT_TRUE(bar->rect().contains(close));
-        EXPECT_TRUE(bar->rect().contains(minimise));
-        EXPECT_GT(close.right(), bar->width() - 12);
-        EXPECT_LT(minimise.right(), close.left());
+        EXPECT_FALSE(f->Window()->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(f->Window()->windowFlags() & Qt::WindowCloseButtonHint);
     }
+}
+
+// Catches a bar that still acts on a click where window bars keep their
+// buttons: a click at its right end neither hides, minimises nor closes the
+// window, and the program goes on.
+TEST_F(OwnTitleBar, AClickAtTheBarsRightEndLeavesEveryWindowAsItIs)
+{
+    ShowAllWindows();
+    for (platform::Form* f : AllWindows()) {
+        SCOPED_TRACE(f->Caption());
+        platform::TitleBar* bar = f->OwnTitleBar();
+        ASSERT_NE(bar, nullptr);
+        // Each click reaches whatever lies there, as the player's would.
+        for (int fromRight : {8, 20, 56}) {
+            const QPoint at = bar->mapTo(f->Window(), QPoint(bar->width() - fromRight, bar->height() / 2));
+            QWidget* target = f->Window()->childAt(at);
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(f->Window(), at));
+        }
+        EXPECT_TRUE(f->Visible());
+        EXPECT_FALSE(f->Window()->windowState() & Qt::WindowMinimized);
+    }
+    EXPECT_FALSE(app->Terminated());
+    EXPECT_TRUE(errors.empty());
 }
 
 // Catches a bar that takes its height from the client area or lies over the
@@ -159,56 +169,9 @@ TEST_F(OwnTitleBar, LiesAboveTheMenuLineAndTheClientAreaKeepsItsSize)
     EXPECT_EQ(Game->Client()->y() + Game->Client()->height(), Game->Window()->height());
 }
 
-// Catches a close button that does something other than closing through
-// the window system: a side window only hides and opens again as it was,
-// the program goes on.
-TEST_F(OwnTitleBar, CloseButtonOfASideWindowOnlyHidesIt)
-{
-    ShowAllWindows();
-    for (platform::Form* f : {static_cast<platform::Form*>(Help), static_cast<platform::Form*>(Info),
-                              static_cast<platform::Form*>(Highscore)}) {
-        SCOPED_TRACE(f->Caption());
-        ASSERT_TRUE(f->Visible());
-        QWidget* const native = f->Window();
-        ClickClose(f);
-        EXPECT_FALSE(f->Visible());
-        EXPECT_FALSE(app->Terminated());
-        f->Show();
-        EXPECT_TRUE(f->Visible());
-        EXPECT_EQ(f->Window(), native);
-    }
-    EXPECT_TRUE(Begin->Visible());
-    EXPECT_TRUE(Game->Visible());
-    EXPECT_TRUE(errors.empty());
-}
-
-// Catches a close button of the start window that only hides it and leaves
-// the program running without a way back.
-TEST_F(OwnTitleBar, CloseButtonOfTheStartWindowEndsTheProgram)
-{
-    ShowAllWindows();
-    ClickClose(Begin);
-    EXPECT_TRUE(app->Terminated());
-    EXPECT_FALSE(Begin->Visible());
-}
-
-// Catches a close button of the game window that bypasses the game window's
-// own rule: with the start window gone, closing the game ends the program
-// and hides every window, as the window system's close does.
-TEST_F(OwnTitleBar, CloseButtonOfTheGameWindowEndsTheProgramAsTheWindowSystemsClose)
-{
-    StartGame(true);
-    Choose(Game->help);
-    ASSERT_FALSE(Begin->Visible());
-    ClickClose(Game);
-    EXPECT_TRUE(app->Terminated());
-    for (platform::Form* f : AllWindows())
-        EXPECT_FALSE(f->Visible()) << f->Caption();
-}
-
 // Catches a bar without its caption, a caption not following the window's
-// title, and a long caption drawn into the buttons.
-TEST_F(OwnTitleBar, ShowsTheWindowsTitleAndKeepsALongOneClearOfTheButtons)
+// title, and a long caption drawn up to the window's edge.
+TEST_F(OwnTitleBar, ShowsTheWindowsTitleAndKeepsALongOneClearOfTheEdge)
 {
     ASSERT_TRUE(CreateWindows());
     Begin->Show();
@@ -217,8 +180,8 @@ TEST_F(OwnTitleBar, ShowsTheWindowsTitleAndKeepsALongOneClearOfTheButtons)
     QWidget* window = Begin->Window();
     const QString title = window->windowTitle();
     EXPECT_EQ(title, QString::fromStdString(Begin->Caption()));
-    const QRect buttons = bar->MinimiseButton()->geometry().united(bar->CloseButton()->geometry());
-    const QRect caption(0, 0, buttons.left(), bar->height());
+    const QRect edge(bar->width() - 6, 0, 6, bar->height() - 1);
+    const QRect caption(0, 0, bar->width() - 6, bar->height());
 
     const QImage withTitle = bar->grab().toImage();
     window->setWindowTitle(QString());
@@ -234,29 +197,35 @@ TEST_F(OwnTitleBar, ShowsTheWindowsTitleAndKeepsALongOneClearOfTheButtons)
     };
     EXPECT_GT(MeanDifference(region(withTitle, caption), region(withoutTitle, caption)), 1.0)
         << "the caption shows the title";
-    EXPECT_EQ(region(longTitle, buttons), region(withoutTitle, buttons)) << "a long title stays clear of the buttons";
+    EXPECT_EQ(region(longTitle, edge), region(withoutTitle, edge)) << "a long title stays clear of the edge";
     EXPECT_GT(MeanDifference(region(longTitle, caption), region(withTitle, caption)), 1.0);
     EXPECT_EQ(again, withTitle) << "the caption follows the title back";
 }
 
-// Catches buttons that give no feedback: pressed, a button looks different
-// from its rest, and back at rest once let go.
-TEST_F(OwnTitleBar, ButtonsLookPressedWhilePressed)
+// Catches an error box close button that gives no feedback: pressed, it
+// looks different from its rest, and back at rest once let go.
+TEST_F(OwnTitleBar, TheErrorBoxCloseButtonLooksPressedWhilePressed)
 {
     ASSERT_TRUE(CreateWindows());
-    Help->Show();
-    platform::TitleBar* bar = Help->OwnTitleBar();
-    ASSERT_NE(bar, nullptr);
-    for (QAbstractButton* button : {bar->MinimiseButton(), bar->CloseButton()}) {
-        SCOPED_TRACE(button->accessibleName().toStdString());
+    Begin->Show();
+    bool looked = false;
+    const bool opened = RaiseErrorBox([&](QMessageBox* box) {
+        platform::TitleBar* bar = BarOf(box);
+        ASSERT_NE(bar, nullptr);
+        QAbstractButton* button = bar->CloseButton();
+        ASSERT_NE(button, nullptr);
         const QImage rest = button->grab().toImage();
         button->setDown(true);
         const QImage pressed = button->grab().toImage();
         button->setDown(false);
         EXPECT_GT(MeanDifference(rest, pressed), 2.0);
         EXPECT_EQ(button->grab().toImage(), rest);
-    }
-    EXPECT_TRUE(Help->Visible()) << "nothing was clicked";
+        EXPECT_TRUE(box->isVisible()) << "nothing was clicked";
+        looked = true;
+        box->done(0);
+    });
+    ASSERT_TRUE(opened) << "no error box opened";
+    EXPECT_TRUE(looked);
 }
 
 // Catches a bar that keeps the look it was first drawn with: when another
@@ -286,26 +255,28 @@ TEST_F(OwnTitleBar, IsDrawnAgainWhenItsWindowGainsOrLosesTheKeyboard)
     }
 }
 
-// Catches bar buttons a screen reader cannot name or take for buttons, and
-// buttons that take the keyboard from the window's own controls.
-TEST_F(OwnTitleBar, ButtonsAreNamedButtonsForAScreenReaderAndTakeNoFocus)
+// Catches an error box close button a screen reader cannot name or take for
+// a button, and one that takes the keyboard from the box's OK button.
+TEST_F(OwnTitleBar, TheErrorBoxCloseButtonIsANamedButtonForAScreenReaderAndTakesNoFocus)
 {
     ASSERT_TRUE(CreateWindows());
     Begin->Show();
-    platform::TitleBar* bar = Begin->OwnTitleBar();
-    ASSERT_NE(bar, nullptr);
-    const struct {
-        QAbstractButton* button;
-        const char* name;
-    } cases[] = {{bar->MinimiseButton(), "Minimieren"}, {bar->CloseButton(), "Schließen"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(c.button);
+    bool looked = false;
+    const bool opened = RaiseErrorBox([&](QMessageBox* box) {
+        platform::TitleBar* bar = BarOf(box);
+        ASSERT_NE(bar, nullptr);
+        QAbstractButton* button = bar->CloseButton();
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(reading, nullptr);
         EXPECT_EQ(reading->role(), QAccessible::Button);
-        EXPECT_EQ(reading->text(QAccessible::Name), QString::fromUtf8(c.name));
-        EXPECT_EQ(c.button->focusPolicy(), Qt::NoFocus);
-    }
+        EXPECT_EQ(reading->text(QAccessible::Name), QStringLiteral("Schließen"));
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        looked = true;
+        box->done(0);
+    });
+    ASSERT_TRUE(opened) << "no error box opened";
+    EXPECT_TRUE(looked);
 }
 
 // Catches an error box that keeps Qt's frame (with its maximise button)
@@ -322,7 +293,6 @@ TEST_F(OwnTitleBar, TheErrorBoxHasABarWithCloseOnlyThatConfirmsIt)
         platform::TitleBar* bar = BarOf(box);
         ASSERT_NE(bar, nullptr) << "the error box has no bar of the program's";
         barred = true;
-        EXPECT_EQ(bar->MinimiseButton(), nullptr);
         ASSERT_NE(bar->CloseButton(), nullptr);
         EXPECT_EQ(bar->findChildren<QAbstractButton*>().size(), 1);
         EXPECT_EQ(bar->geometry(), QRect(0, 0, box->width(), platform::TitleBar::BarHeight));

@@ -34,11 +34,6 @@ static_assert(TitleBar::BarHeight <= FrameAllowanceHeight, "the program's own ti
 // ones are 24 to 44 pixels high.
 constexpr int PanelAllowance = 48;
 
-// Whether the compositor places the windows and hides the panels from the
-// program (Wayland). Then the windows' designed places mean nothing: a
-// window may land anywhere, and grows from there.
-bool compositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
 // Whether a window manager will draw frames around the windows. On a bare X
 // server a window is exactly its own area; on Wayland the compositor's
 // frame, or where it draws none the program's own title bar, adds one.
@@ -123,6 +118,27 @@ double FitFactor(const WindowExtent& largest, const ScreenRoom& room)
     return std::max(0.25, std::floor(factor * 100.0) / 100.0);
 }
 
+double FitFactorOn(const WindowExtent& largest, const Desktop& desktop)
+{
+    ScreenRoom room;
+    room.width = desktop.freeWidth;
+    room.height = desktop.freeHeight;
+    room.menuHeight = desktop.menuHeight;
+    WindowExtent window = largest;
+    if (desktop.compositorPlaces) {
+        room.height -= PanelAllowance;
+        window.left = 0;
+        window.top = 0;
+    }
+    if (desktop.framesDrawn) {
+        room.frameWidth = FrameAllowanceWidth;
+        room.frameHeight = FrameAllowanceHeight;
+    }
+    return FitFactor(window, room);
+}
+
+bool CompositorPlacesWindows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 double FitLargestWindow(const WindowExtent& largest)
 {
     double factor = 1.0;
@@ -133,22 +149,14 @@ double FitLargestWindow(const WindowExtent& largest)
         if (!screen)
             return 1.0;
         const QRect free = screen->availableGeometry();
-        ScreenRoom room;
-        room.width = free.width();
-        room.height = free.height();
-        WindowExtent window = largest;
-        if (compositorPlaces()) {
-            room.height -= PanelAllowance;
-            window.left = 0;
-            window.top = 0;
-        }
+        Desktop desktop;
+        desktop.freeWidth = free.width();
+        desktop.freeHeight = free.height();
+        desktop.compositorPlaces = CompositorPlacesWindows();
+        desktop.framesDrawn = framesDrawn();
         // A menu line is its font's line plus the menu's own margins.
-        room.menuHeight = QFontMetrics(QApplication::font()).height() + 8;
-        if (framesDrawn()) {
-            room.frameWidth = FrameAllowanceWidth;
-            room.frameHeight = FrameAllowanceHeight;
-        }
-        factor = FitFactor(window, room);
+        desktop.menuHeight = QFontMetrics(QApplication::font()).height() + 8;
+        factor = FitFactorOn(largest, desktop);
     }
     if (factor >= 1.0)
         return 1.0;

@@ -31,6 +31,24 @@ struct ScreenRoom {
 // 1 when it fits as it is. Rounded down to hundredths, so that it fits.
 double FitFactor(const WindowExtent& largest, const ScreenRoom& room);
 
+// What the window system tells of the desktop the windows go on.
+struct Desktop {
+    int freeWidth = 0;  // the free area the window system reports
+    int freeHeight = 0;
+    bool compositorPlaces = false;  // see CompositorPlacesWindows
+    bool framesDrawn = false;       // a window manager's frame, or the program's own title bar
+    int menuHeight = 0;             // a menu line in the program's font
+};
+
+// The factor for the largest window on that desktop: the room it leaves
+// once frames, and where the compositor hides them the panels, have theirs.
+double FitFactorOn(const WindowExtent& largest, const Desktop& desktop);
+
+// Whether the compositor places the windows and hides the panels from the
+// program (Wayland). Then the windows' designed places mean nothing: a
+// window may land anywhere, and the program cannot move one.
+bool CompositorPlacesWindows();
+
 // Looks at the primary screen and, when the largest window does not fit,
 // shows every window at the factor that makes it fit. Where the compositor
 // places the windows and keeps the panels to itself (Wayland), the window

@@ -1,5 +1,5 @@
-// The program's own title bar: caption, minimise and close, and a drag that
-// moves the window.
+// The program's own title bar: the caption, a close button on the error box
+// only, and a drag that moves the window.
 #include "TitleBar.h"
 
 #include <QAbstractButton>
@@ -23,20 +23,18 @@ constexpr int ButtonGap = 2;
 constexpr int EdgeGap = 4;
 constexpr int CaptionGap = 10;
 
-// A caption-bar button: a flat glyph that gets a shaded square under the
-// pointer and a darker one while pressed; the close button turns red.
-class BarButton : public QAbstractButton {
+// The close button: a flat cross that gets a red square under the pointer
+// and a darker one while pressed.
+class CloseCross : public QAbstractButton {
 public:
-    enum class Glyph { Minimise, Close };
-
-    BarButton(Glyph glyph, QWidget* parent) : QAbstractButton(parent), glyph_(glyph)
+    explicit CloseCross(QWidget* parent) : QAbstractButton(parent)
     {
         setAttribute(Qt::WA_Hover);
         // The window system's buttons never take the keyboard from the
         // window's own controls; the program's menus close its windows by key.
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(ButtonWidth, ButtonHeight);
-        setAccessibleName(glyph == Glyph::Close ? QStringLiteral("Schließen") : QStringLiteral("Minimieren"));
+        setAccessibleName(QStringLiteral("Schließen"));
         setToolTip(accessibleName());
     }
 
@@ -45,59 +43,43 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool close = glyph_ == Glyph::Close;
         const bool pressed = isDown();
         const bool hovered = underMouse();
         QColor ink = window()->isActiveWindow() ? QColor(40, 40, 40) : QColor(130, 130, 130);
         if (pressed || hovered) {
-            QColor face = close ? (pressed ? QColor(168, 38, 29) : QColor(217, 53, 42))
-                                : (pressed ? QColor(0, 0, 0, 70) : QColor(0, 0, 0, 30));
             p.setPen(Qt::NoPen);
-            p.setBrush(face);
+            p.setBrush(pressed ? QColor(168, 38, 29) : QColor(217, 53, 42));
             p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-            if (close)
-                ink = Qt::white;
+            ink = Qt::white;
         }
         QPen pen(ink, 1.6);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         const QPointF c = QRectF(rect()).center();
         constexpr double half = 5.0;
-        if (close) {
-            p.drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
-            p.drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
-        } else {
-            p.drawLine(c + QPointF(-half, half - 0.5), c + QPointF(half, half - 0.5));
-        }
+        p.drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
+        p.drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
     }
-
-private:
-    Glyph glyph_;
 };
 
 }  // namespace
 
-TitleBar::TitleBar(QWidget* window, bool canMinimise) : QWidget(window)
+TitleBar::TitleBar(QWidget* window, bool canClose) : QWidget(window)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     window->installEventFilter(this);
-    if (canMinimise) {
-        minimise_ = new BarButton(BarButton::Glyph::Minimise, this);
-        connect(minimise_, &QAbstractButton::clicked, this, [this] {
-            if (QWindow* w = this->window()->windowHandle())
-                w->showMinimized();
-        });
+    if (canClose) {
+        close_ = new CloseCross(this);
+        // Exactly what a close from the window system does: the window is
+        // asked to close, and its close event decides what that means.
+        connect(close_, &QAbstractButton::clicked, this, [this] { this->window()->close(); });
     }
-    close_ = new BarButton(BarButton::Glyph::Close, this);
-    // Exactly what a close from the window system does: the window is asked
-    // to close, and its close event decides what that means.
-    connect(close_, &QAbstractButton::clicked, this, [this] { this->window()->close(); });
 }
 
 TitleBar* TitleBar::AddTo(QDialog* dialog)
 {
     dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
-    auto* bar = new TitleBar(dialog, false);
+    auto* bar = new TitleBar(dialog, true);
     if (QLayout* layout = dialog->layout()) {
         QMargins margins = layout->contentsMargins();
         margins.setTop(margins.top() + BarHeight);
@@ -107,25 +89,22 @@ TitleBar* TitleBar::AddTo(QDialog* dialog)
     return bar;
 }
 
-void TitleBar::placeButtons()
+void TitleBar::placeButton()
 {
-    const int y = (height() - ButtonHeight) / 2;
-    int x = width() - EdgeGap - ButtonWidth;
-    close_->move(x, y);
-    if (minimise_)
-        minimise_->move(x - ButtonGap - ButtonWidth, y);
+    if (close_)
+        close_->move(width() - EdgeGap - ButtonWidth, (height() - ButtonHeight) / 2);
 }
 
 QRect TitleBar::captionRect() const
 {
-    const int buttons = (minimise_ ? 2 : 1) * (ButtonWidth + ButtonGap) + EdgeGap;
-    return QRect(CaptionGap, 0, width() - CaptionGap - buttons - CaptionGap, height());
+    const int button = close_ ? ButtonWidth + ButtonGap + EdgeGap : 0;
+    return QRect(CaptionGap, 0, width() - CaptionGap - button - CaptionGap, height());
 }
 
 void TitleBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeButtons();
+    placeButton();
 }
 
 void TitleBar::paintEvent(QPaintEvent*)
@@ -150,8 +129,8 @@ void TitleBar::paintEvent(QPaintEvent*)
     const QRect room = captionRect();
     const QString caption = metrics.elidedText(window()->windowTitle(), Qt::ElideRight, room.width());
     const int textWidth = metrics.horizontalAdvance(caption);
-    // Centred over the whole bar where the caption fits beside the buttons,
-    // else as far right as it can go without reaching them.
+    // Centred over the whole bar where the caption fits beside the button,
+    // else as far right as it can go without reaching it.
     int left = (width() - textWidth) / 2;
     left = std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - textWidth));
     p.setPen(active ? QColor(32, 32, 32) : QColor(128, 128, 128));

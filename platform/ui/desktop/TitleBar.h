@@ -1,8 +1,9 @@
 // The title bar the program draws itself on top of a frameless window, where
 // the window system leaves the frame to the program (Wayland compositors
-// without server-side decorations): the caption, a minimise button where the
-// window can be minimised, and a close button. A window of the program has a
-// fixed size, so there is nothing to maximise.
+// without server-side decorations): the caption, and a drag on it moves the
+// window. The program's windows have no caption-bar buttons, as under an X
+// window manager; only the error box, a standard message box, has a close
+// button.
 #pragma once
 
 #include <QWidget>
@@ -18,15 +19,13 @@ public:
     // shrunk with the windows on a small screen.
     static constexpr int BarHeight = 30;
 
-    TitleBar(QWidget* window, bool canMinimise);
+    TitleBar(QWidget* window, bool canClose);
 
-    // Puts a bar with a close button only on a dialog that Qt lays out (the
-    // error box): the dialog frameless, its layout moved down by the bar.
+    // Puts a bar with a close button on a dialog that Qt lays out (the error
+    // box): the dialog frameless, its layout moved down by the bar.
     static TitleBar* AddTo(QDialog* dialog);
 
-    // The buttons, for tests; the minimise button is null where the window
-    // cannot be minimised.
-    QAbstractButton* MinimiseButton() const { return minimise_; }
+    // The close button, for tests; null on a bar without one.
     QAbstractButton* CloseButton() const { return close_; }
 
 protected:
@@ -37,10 +36,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void placeButtons();
+    void placeButton();
     QRect captionRect() const;
 
-    QAbstractButton* minimise_ = nullptr;
     QAbstractButton* close_ = nullptr;
 };
 

@@ -1,10 +1,10 @@
 // Error reporting: the error box and the guard around every event handler.
-#include "Error.h"
+#include "ErrorBox.h"
 
-#include "platform/ui/reader/Accessibility.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
+#include "Application.h"
+#include "Form.h"
 #include "platform/ui/desktop/TitleBar.h"
+#include "platform/ui/reader/Accessibility.h"
 
 #include <QApplication>
 #include <QMessageBox>
