@@ -30,6 +30,14 @@ packages=(
   python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common libqt6svg6
 )
 
+# Where the releases name a package differently: Debian 13 ships Qt's SVG
+# image plugin, which the icon tests load, in a package of its own.
+release=$( . /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+case "$release" in
+  12) packages+=(libqt6svg6) ;;
+  *) packages+=(qt6-svg-plugins) ;;
+esac
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
