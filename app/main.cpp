@@ -4,6 +4,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/desktop/OutsideEnd.h"
 #include "platform/ui/desktop/ScreenFit.h"
 
 #include <QByteArray>
@@ -73,6 +74,7 @@ void startWindowSystem(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     startWindowSystem(argc, argv);
+    platform::EndFromOutside();
     // One name for the desktop to match the windows with the menu entry and
     // its icon: the app id on Wayland, the window class on X.
     QGuiApplication::setDesktopFileName(QStringLiteral("invalid.example.korvan_memo"));

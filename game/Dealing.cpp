@@ -38,7 +38,7 @@ void TGame::NewGame()
     showNumber(lbl_Punkte, score);
     showNumber(lbl_Klick, attempts);
     // The game's clock starts now.
-    nowTime = platform::Now();
+    ReadClock();
     startTime = nowTime;
     lbl_Time.SetCaption(SecondsText(nowTime - startTime));
     tm_Timer.SetEnabled(true);

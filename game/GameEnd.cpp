@@ -3,7 +3,6 @@
 #include "GameState.h"
 #include "GameWindow.h"
 
-#include "platform/core/WallClock.h"
 #include "platform/core/NumberText.h"
 #include "side/HighscoreWindow.h"
 
@@ -12,7 +11,7 @@ void TGame::CheckGameEnd()
     // Only the last pair of the level ends the game.
     if (pairsFound != CurrentLevel().pairs)
         return;
-    nowTime = platform::Now();
+    ReadClock();
     elapsed = static_cast<double>(nowTime - startTime);
     // The final bonus: fewer attempts and fewer seconds give more. Evaluated
     // in exactly this order, as doubles.

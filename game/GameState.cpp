@@ -17,6 +17,14 @@ const Level& CurrentLevel() { return levels[easyMode ? 0 : 1]; }
 GameVariables gameVariables;
 platform::JpegImage* jpg = new platform::JpegImage;  // kept for the whole run
 
+void ReadClock()
+{
+    const platform::WallClockWatch::Reading reading = clockWatch.Read();
+    startTime += reading.step;
+    secondPickTime += reading.step;
+    nowTime = reading.seconds;
+}
+
 void EndAttempt()
 {
     openCount = 0;

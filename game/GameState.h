@@ -3,6 +3,8 @@
 // indexed n − 1 for card n (1 … 36), per-pair arrays k − 1 for pair k (1 … 18).
 #pragma once
 
+#include "platform/core/WallClock.h"
+
 namespace platform {
 class JpegImage;
 }
@@ -71,6 +73,9 @@ struct GameVariables {
     int secondPickTime = 0;
     bool awaitingJudge = false;
     bool judgeReady = false;
+
+    // The wall clock as the game reads it, watched for steps.
+    platform::WallClockWatch clockWatch;
 };
 extern GameVariables gameVariables;
 
@@ -106,8 +111,16 @@ inline bool (&faceUp)[36] = gameVariables.faceUp;
 inline int& secondPickTime = gameVariables.secondPickTime;
 inline bool& awaitingJudge = gameVariables.awaitingJudge;
 inline bool& judgeReady = gameVariables.judgeReady;
+inline platform::WallClockWatch& clockWatch = gameVariables.clockWatch;
 
 extern platform::JpegImage* jpg;  // every picture of the game window is read through it
+
+// Reads the wall clock into nowTime. Where it stepped since the last
+// reading (set back, or forward by more than the time that really passed),
+// the times the game measures from, startTime and secondPickTime, move by
+// the step too: the seconds shown, the reveal delay and the final time stay
+// what real time gives, never less than before and never less than 0.
+void ReadClock();
 
 // The attempt is over: no card counts as open, no pick is held, no
 // judgement waits. Every judgement ends with it, and so does a new game.

@@ -4,32 +4,25 @@
 #include "GameWindow.h"
 
 #include "app/LoadPicture.h"
-#include "platform/core/WallClock.h"
 #include "platform/core/Error.h"
 #include "platform/core/NumberText.h"
 
 // A miss. Every open card is turned back even when the card back can't be
-// read for one of them (that card is left blank rather than showing its
-// face), and the attempt is always counted and ended; the first failure is
-// reported afterwards.
+// read for one of them, and the attempt is always counted and ended; the
+// first failure is reported afterwards. A card whose back could not be read
+// keeps showing its face, as a failed load leaves a picture: a blank card
+// would look like the empty place of a found pair.
 void TGame::CoverCards()
 {
     platform::FailureLater failure;
-    nowTime = platform::Now();
+    ReadClock();
     // Every open card face down again; repainted when the handler returns,
     // and EnableCards follows.
     for (int n = 1; n <= 36; ++n) {
         if (!faceUp[n - 1])
             continue;
         faceUp[n - 1] = false;
-        failure.Run([this, n] {
-            try {
-                LoadPicture(*jpg, "Data\\Pics\\leer.jpg", Card(n));
-            } catch (...) {
-                Card(n).Assign(QImage());
-                throw;
-            }
-        });
+        failure.Run([this, n] { LoadPicture(*jpg, "Data\\Pics\\leer.jpg", Card(n)); });
     }
     EndAttempt();
     // A miss counts as an attempt too.
@@ -46,7 +39,7 @@ void TGame::CoverCards()
 // face; the even card leaves the board.
 void TGame::TakePair()
 {
-    nowTime = platform::Now();
+    ReadClock();
     trayCount += 1;
     // The odd card shrinks into the tray; the even card leaves the board.
     for (int n = 1; n <= 36; ++n) {

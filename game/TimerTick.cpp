@@ -3,14 +3,12 @@
 #include "GameState.h"
 #include "GameWindow.h"
 
-#include "platform/core/WallClock.h"
-
 void TGame::tm_TimerTimer() { TimerTick(); }
 
 void TGame::TimerTick()
 {
     // The seconds under the board, with "sek." moved for their digits.
-    nowTime = platform::Now();
+    ReadClock();
     lbl_Time.SetCaption(SecondsText(nowTime - startTime));
     PlaceSecondsLabel();
     // Releases a waiting attempt's judgement once the reveal delay has passed.

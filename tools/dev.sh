@@ -12,7 +12,8 @@ cd "$here"
 
 # The PulseAudio server of the sound tests is not installed (it conflicts
 # with pipewire-alsa): tools/pulseaudio-session.sh downloads and unpacks it,
-# and it needs libspeexdsp1 and libwrap0 beside what is here.
+# and it needs libspeexdsp1 and libwrap0 beside what is here. PipeWire's own
+# Pulse server and ALSA's pulse plugin (which adds no default device) are.
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
@@ -21,13 +22,14 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   dbus dbus-daemon at-spi2-core python3-pyatspi
   orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
-  pipewire pipewire-bin pipewire-alsa wireplumber
+  pipewire pipewire-bin pipewire-alsa wireplumber pipewire-pulse libasound2-plugins
   libspeexdsp1 libwrap0
   libx11-dev libxtst-dev
   mutter kwin-x11 kwin-style-breeze weston qt6-wayland
   dpkg-dev desktop-file-utils appstream librsvg2-bin lintian
   sway grim wtype libwayland-dev
   python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common libqt6svg6
+  gnome-shell kwin-wayland xwayland libglib2.0-bin
 )
 
 # Where the releases name a package differently: Debian 13 ships Qt's SVG

@@ -58,8 +58,9 @@ build() {
     platform/pictures/JpegRows.cpp platform/core/DataFile.cpp platform/core/Paths.cpp \
     platform/pictures/JpegImage.h platform/pictures/JpegDecoder.h platform/core/DataFile.h platform/core/Error.h platform/core/Paths.h
   build_one wav tests/fuzz/WavFuzz.cpp platform/sound/MediaPlayer.cpp platform/sound/SoundOutput.cpp \
-    platform/sound/SoundLibraries.cpp platform/core/Paths.cpp \
-    platform/sound/MediaPlayer.h platform/sound/SoundOutput.h platform/sound/SoundLibraries.h platform/core/Error.h platform/core/Paths.h
+    platform/sound/SoundLibraries.cpp platform/core/DataFile.cpp platform/core/Paths.cpp \
+    platform/sound/MediaPlayer.h platform/sound/SoundOutput.h platform/sound/SoundLibraries.h platform/core/DataFile.h \
+    platform/core/Error.h platform/core/Paths.h
 }
 
 run_one() {

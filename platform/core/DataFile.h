@@ -9,9 +9,15 @@ namespace platform {
 
 using DataBytes = std::vector<unsigned char>;
 
+// Far more than any picture or sound the game shows or plays (the largest
+// it ships has 53 KB); a file larger than this is refused unread.
+constexpr long long MaxDataFileBytes = 64LL * 1024 * 1024;
+
 // The file's whole content. The path is written the program's way
-// ("Data\\Pics\\leer.jpg"); a file that can't be opened or read throws Error
-// naming the full path and the system's reason.
+// ("Data\\Pics\\leer.jpg"). Throws Error naming the full path and why when
+// the file can't be opened or read, is no regular file (a named pipe, a
+// device, a socket: never waited on, never read) or holds more than
+// MaxDataFileBytes.
 DataBytes ReadDataFile(const std::string& programPath);
 
 }  // namespace platform

@@ -10,7 +10,11 @@ namespace platform {
 std::string HostPath(const std::string& programPath);
 
 // The host path made absolute against the current working directory, as the
-// error messages name the file.
+// error messages name the file. A working folder deleted while the program
+// runs still gives the path the program tried, in the folder it had.
 std::string FullPath(const std::string& programPath);
+
+// The working folder no longer exists (it was deleted while the program ran).
+bool WorkingFolderGone();
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // Reading WAV files through libsndfile and handing them to the sound output.
 #include "MediaPlayer.h"
 
+#include "platform/core/DataFile.h"
 #include "platform/core/Error.h"
-#include "platform/core/Paths.h"
 #include "SoundLibraries.h"
 
 #include <algorithm>
@@ -102,15 +102,14 @@ sf_count_t memTell(void* user) { return static_cast<SoundInMemory*>(user)->pos; 
 
 }  // namespace
 
+// The file is read through the one reader of data files, which refuses
+// what is no regular file or too large without waiting on it, and decoded
+// from memory.
 void MediaPlayer::Open()
 {
     Close();
-    const SndfileLibrary& sf = sndfile();
-    SF_INFO info{};
-    SNDFILE* file = sf.sf_open(HostPath(FileName).c_str(), SFM_READ, &info);
-    if (!file)
-        throw Error(sf.sf_strerror(nullptr));
-    sound_ = readAndClose(sf, file, info);
+    const DataBytes bytes = ReadDataFile(FileName);
+    sound_ = Decode(bytes.data(), bytes.size());
     open_ = true;
 }
 

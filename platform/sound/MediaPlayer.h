@@ -13,9 +13,10 @@ class MediaPlayer {
 public:
     std::string FileName;  // the program's path of the sound
 
-    // Reads the whole file named by FileName. Throws Error with the sound
-    // library's own text when it can't be opened or decoded, and with the
-    // loader's when libsndfile itself can't be loaded (it is loaded with
+    // Reads the whole file named by FileName as every data file is read
+    // (ReadDataFile: its errors name the file) and decodes it. Throws Error
+    // with the sound library's own text when it can't be decoded, and with
+    // the loader's when libsndfile itself can't be loaded (it is loaded with
     // the first sound read, not at start-up).
     void Open();
     void Play();

@@ -7,6 +7,7 @@
 #include <alloca.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -63,9 +64,8 @@ Clock::duration lengthOf(const Sound& sound)
     return std::chrono::microseconds(frames * 1'000'000 / sound.sampleRate);
 }
 
-// The latency asked of the device. The whole sound is written at once into
-// a buffer that holds a click, so that a busy machine can't starve it
-// half-way. The period sets how often a sound server takes the next frames:
+// The latency asked of the device. The buffer holds a whole click, written
+// without a pause, so that a busy machine can't starve it half-way. The period sets how often a sound server takes the next frames:
 // PipeWire on a busy machine skipped parts of long sounds with 10 ms
 // periods, never with 25 ms, and with 25 ms it confirms the end of a drain
 // about 35 to 60 ms after the sound's end.
@@ -77,6 +77,13 @@ constexpr unsigned BufferMicroseconds = 200000;
 // click were lost. A sixtieth of a second of silence ahead of the sound
 // keeps it whole.
 constexpr int LeadInDivisor = 60;
+
+// PipeWire's Pulse server plays whole periods of its graph only: the rest
+// of a stream's last period waits for frames that never come, and the
+// sound's end (up to 21 ms of a click) goes unheard, or is heard late,
+// before the next sound. A twentieth of a second of silence after the
+// sound, more than the graph's longest period, is what waits instead.
+constexpr int LeadOutDivisor = 20;
 
 // Asks the device for the sound's format and the latency above, and lets it
 // start as soon as the first frames arrive.
@@ -119,27 +126,81 @@ int setFormat(const AlsaLibrary& alsa, snd_pcm_t* pcm, const Sound& sound)
     return err;
 }
 
+std::chrono::microseconds framesTime(long long frames, int rate)
+{
+    return std::chrono::microseconds(frames * 1'000'000 / rate);
+}
+
+const char* stateName(snd_pcm_state_t state)
+{
+    switch (state) {
+    case SND_PCM_STATE_OPEN: return "open";
+    case SND_PCM_STATE_SETUP: return "set up";
+    case SND_PCM_STATE_PREPARED: return "prepared";
+    case SND_PCM_STATE_RUNNING: return "running";
+    case SND_PCM_STATE_XRUN: return "run dry";
+    case SND_PCM_STATE_DRAINING: return "draining";
+    case SND_PCM_STATE_PAUSED: return "paused";
+    case SND_PCM_STATE_SUSPENDED: return "suspended";
+    case SND_PCM_STATE_DISCONNECTED: return "disconnected";
+    default: return "in an unknown state";
+    }
+}
+
+}  // namespace
+
+// The hand-over of one sound at a time from the game's thread to the device
+// thread, and what the device thread has seen of it. The device thread keeps
+// its own reference: it may outlive the output while it hangs in a stalled
+// server.
+struct AlsaSoundOutput::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Sound> next;  // handed over, not yet taken
+    bool busy = false;          // from the hand-over until the device thread is done with it
+    std::string trouble;        // how the last sound failed; empty when it played
+    bool quit = false;
+    // Progress of the sound in hand: when the device last took frames or its
+    // delay last fell (or the time it is known to play until), whether the
+    // stream has taken its first frames, and what was seen last.
+    Clock::time_point progressAt;
+    bool flowing = false;
+    std::string seen;
+    bool givenUp = false;  // the game's thread no longer waits for this sound
+    bool played = false;   // the device thread played the last sound to its end
+};
+
+namespace {
+
 // ALSA's default device as the device thread holds it. Each call may block
 // as long as the device or its server does. alsa-lib is loaded when the
 // device is first opened.
 class Device {
 public:
+    explicit Device(AlsaSoundOutput::Shared& shared) : shared_(shared) {}
     ~Device() { Close(); }
 
-    // Plays the sound to its end: every frame written (after a lead-in of
-    // silence for a sound server), then waited for until the device has
-    // played the last one. Returns what went wrong, empty when the sound
+    // Plays the sound to its end: every frame written (between a lead-in
+    // and a lead-out of silence for a sound server), then waited for until
+    // the device has played the sound's last one. Returns what went wrong, empty when the sound
     // was played.
     std::string Play(const Sound& sound)
     {
+        seen("opening the device");
         std::string trouble = open(sound);
         if (!trouble.empty())
             return trouble;
-        if (alsa_->snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) {
+        // A server's stream that still runs takes the sound as it is: a
+        // restart would reconnect it, and cut what the server still plays.
+        const snd_pcm_state_t state = alsa_->snd_pcm_state(pcm_);
+        if (state != SND_PCM_STATE_PREPARED && !(keepOpen_ && state == SND_PCM_STATE_RUNNING)) {
+            seen("preparing the device");
             const int err = alsa_->snd_pcm_prepare(pcm_);
             if (err < 0)
                 return stopped(err);
+            flowing(false);
         }
+        seen("writing the sound");
         if (keepOpen_) {
             const std::vector<int16_t> silence(static_cast<size_t>(sound.sampleRate / LeadInDivisor * sound.channels));
             if (const int err = write(silence.data(), silence.size(), sound.channels); err < 0)
@@ -147,14 +208,24 @@ public:
         }
         if (const int err = write(sound.samples.data(), sound.samples.size(), sound.channels); err < 0)
             return stopped(err);
-        if (keepOpen_)
-            return waitForServer(sound);
+        if (keepOpen_) {
+            const std::vector<int16_t> silence(static_cast<size_t>(sound.sampleRate / LeadOutDivisor * sound.channels));
+            if (const int err = write(silence.data(), silence.size(), sound.channels); err < 0)
+                return stopped(err);
+            return followServer(sound);
+        }
+        // A drain plays at most a full buffer: that long it may take
+        // without showing progress.
+        seen("draining the device");
+        progress(Clock::now() + framesTime(static_cast<long long>(bufferFrames_), sound.sampleRate), false);
         const int err = alsa_->snd_pcm_drain(pcm_);
         if (err < 0)
             return stopped(err);
         Close();
         return {};
     }
+
+    bool IsOpen() const { return pcm_ != nullptr; }
 
     void Close()
     {
@@ -166,47 +237,144 @@ public:
     }
 
 private:
-    // A sound server's stream is not drained: PipeWire confirms a drain once
-    // it has taken the last frames, and the stop that ends the drain then
-    // cuts the last period the server still plays (42.7 ms of an 800 ms
-    // sound). Instead the server's own delay is followed until it has taken
-    // every frame, then waited out, and the stream is left to run dry.
-    std::string waitForServer(const Sound& sound)
+    // What the device thread is doing or has seen last, for the line the
+    // player reads when the sound is given up.
+    void seen(std::string what)
     {
-        using namespace std::chrono;
-        const auto giveUp = Clock::now() + lengthOf(sound) + seconds(2);
-        snd_pcm_sframes_t delay = 0;
-        auto readAt = Clock::now();
-        for (;;) {
-            const snd_pcm_sframes_t avail = alsa_->snd_pcm_avail_update(pcm_);
-            if (avail < 0 || alsa_->snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING)
-                break;
-            snd_pcm_sframes_t now = 0;
-            if (alsa_->snd_pcm_delay(pcm_, &now) < 0)
-                break;
-            delay = now;
-            readAt = Clock::now();
-            if (static_cast<snd_pcm_uframes_t>(avail) >= bufferFrames_)
-                break;
-            if (readAt > giveUp)
-                return stopped(-EIO);
-            std::this_thread::sleep_for(milliseconds(2));
-        }
-        std::this_thread::sleep_until(readAt + microseconds(static_cast<long long>(delay) * 1'000'000 / sound.sampleRate));
-        return {};
+        const std::lock_guard lock(shared_.mutex);
+        shared_.seen = std::move(what);
+    }
+    void flowing(bool yes)
+    {
+        const std::lock_guard lock(shared_.mutex);
+        shared_.flowing = yes;
+    }
+    // Progress until `until` (now, or a time the device is known to play to).
+    void progress(Clock::time_point until, bool framesTaken)
+    {
+        const std::lock_guard lock(shared_.mutex);
+        shared_.progressAt = std::max(shared_.progressAt, until);
+        shared_.flowing = shared_.flowing || framesTaken;
+        shared_.changed.notify_all();
+    }
+    bool givenUp()
+    {
+        const std::lock_guard lock(shared_.mutex);
+        return shared_.givenUp;
     }
 
-    // Writes every frame; blocks while the device's buffer is full.
+    // A sound server's stream is not drained: PipeWire confirms a drain once
+    // it has taken the last frames, and the stop that ends the drain then
+    // cuts the last period the server still plays. Instead the stream is
+    // followed until the server has played its end, and left to run dry.
+    // How that end shows differs by plugin:
+    // - PipeWire's: the stream runs dry (an underrun) once the server has
+    //   taken every frame; from then on the delay stands still at what the
+    //   server and its sink still hold, a wireless sink's latency included.
+    // - PulseAudio's, on PulseAudio or on PipeWire's Pulse server: the
+    //   stream keeps running and its buffer never reads as empty; the delay
+    //   falls to (nearly) zero and stays there.
+    // - Either, where the buffer reads as empty while running: the delay is
+    //   what remains.
+    // A stream that takes no frames and whose delay does not fall is given
+    // up, with a longer allowance before its first frames.
+    std::string followServer(const Sound& sound)
+    {
+        using namespace std::chrono;
+        const auto written = Clock::now();
+        const auto latest = written + lengthOf(sound) + AlsaSoundOutput::MaxHold;
+        snd_pcm_sframes_t lastAvail = -1, lastDelay = -1;
+        snd_pcm_state_t lastState = SND_PCM_STATE_OPEN;
+        Clock::time_point zeroSince{};  // the epoch: the delay is not at zero
+        progress(written, false);
+        for (;;) {
+            // Reading what is free first lets the plugin notice an underrun.
+            const snd_pcm_sframes_t avail = alsa_->snd_pcm_avail_update(pcm_);
+            const snd_pcm_state_t state = alsa_->snd_pcm_state(pcm_);
+            snd_pcm_sframes_t delay = 0;
+            const int delayErr = alsa_->snd_pcm_delay(pcm_, &delay);
+            const auto now = Clock::now();
+            if (state == SND_PCM_STATE_XRUN) {
+                // The delay no longer falls: the server plays what it holds.
+                const auto end = soundEnd(now, delayErr < 0 ? 0 : delay, sound.sampleRate);
+                progress(end, true);
+                std::this_thread::sleep_until(end);
+                return {};
+            }
+            if (state != SND_PCM_STATE_RUNNING || avail < 0 || delayErr < 0)
+                return stopped(avail < 0 ? static_cast<int>(avail) : delayErr < 0 ? delayErr : -EIO);
+            const bool taken = lastAvail >= 0 && avail > lastAvail;
+            if (taken || (lastDelay >= 0 && delay < lastDelay) || state != lastState)
+                progress(now, taken || (lastDelay >= 0 && delay < lastDelay));
+            const bool still = delay == lastDelay && !taken;
+            lastAvail = avail;
+            lastDelay = delay;
+            lastState = state;
+            if (static_cast<snd_pcm_uframes_t>(avail) >= bufferFrames_) {
+                const auto end = soundEnd(now, delay, sound.sampleRate);
+                progress(end, true);
+                std::this_thread::sleep_until(end);
+                return {};
+            }
+            // Stuck at (nearly) zero: less than a period left, which the
+            // server plays without telling.
+            if (delay <= static_cast<snd_pcm_sframes_t>(periodFrames_) && still) {
+                if (zeroSince == Clock::time_point{})
+                    zeroSince = now;
+                if (now - zeroSince >= ZeroFor) {
+                    const auto end = soundEnd(now, delay, sound.sampleRate);
+                    progress(end, true);
+                    std::this_thread::sleep_until(end);
+                    return {};
+                }
+            } else {
+                zeroSince = {};
+            }
+            char text[160];
+            std::snprintf(text, sizeof text, "the stream %s, %ld of %lu frames free, a delay of %ld frames",
+                          stateName(state), static_cast<long>(avail), static_cast<unsigned long>(bufferFrames_),
+                          static_cast<long>(delay));
+            seen(text);
+            if (now > latest || givenUp())
+                return stopped(-ETIMEDOUT);
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+    }
+
+    // When the sound's last frame is heard, with `delay` frames still to
+    // play at `now`: the silence after it comes last.
+    static Clock::time_point soundEnd(Clock::time_point now, snd_pcm_sframes_t delay, int rate)
+    {
+        const long long beforeSilence = static_cast<long long>(delay) - rate / LeadOutDivisor;
+        return now + framesTime(std::max(beforeSilence, 0LL), rate);
+    }
+
+    // How long a delay below a period must stand still to mean the end:
+    // PipeWire's Pulse server stops counting it down once its graph holds
+    // the rest.
+    static constexpr auto ZeroFor = std::chrono::milliseconds(25);
+
+    // Writes every frame; blocks while the device's buffer is full. Written
+    // a quarter buffer at a time, so that a long sound shows its progress:
+    // once the buffer is full, each write that returns means the device
+    // took frames.
     int write(const int16_t* samples, size_t count, int channels)
     {
         const snd_pcm_uframes_t frames = count / static_cast<size_t>(channels);
+        const snd_pcm_uframes_t chunk = std::max<snd_pcm_uframes_t>(bufferFrames_ / 4, 1);
         for (snd_pcm_uframes_t done = 0; done < frames;) {
-            snd_pcm_sframes_t n = alsa_->snd_pcm_writei(pcm_, samples + done * channels, frames - done);
-            if (n < 0)
+            snd_pcm_sframes_t n =
+                alsa_->snd_pcm_writei(pcm_, samples + done * channels, std::min(chunk, frames - done));
+            if (n < 0) {
                 n = alsa_->snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+                flowing(false);
+            }
             if (n < 0)
                 return static_cast<int>(n);
             done += static_cast<snd_pcm_uframes_t>(n);
+            progress(Clock::now(), done > bufferFrames_);
+            if (givenUp())
+                return -ETIMEDOUT;
         }
         return 0;
     }
@@ -248,8 +416,7 @@ private:
         }
         pcm_ = pcm;
         keepOpen_ = alsa.snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
-        snd_pcm_uframes_t period = 0;
-        alsa.snd_pcm_get_params(pcm, &bufferFrames_, &period);
+        alsa.snd_pcm_get_params(pcm, &bufferFrames_, &periodFrames_);
         channels_ = sound.channels;
         rate_ = sound.sampleRate;
         return {};
@@ -265,27 +432,17 @@ private:
         return "the sound device stopped (" + cause(err) + ")";
     }
 
+    AlsaSoundOutput::Shared& shared_;
     const AlsaLibrary* alsa_ = nullptr;  // set once the device was first opened
     snd_pcm_t* pcm_ = nullptr;
     bool keepOpen_ = false;
     snd_pcm_uframes_t bufferFrames_ = 0;
+    snd_pcm_uframes_t periodFrames_ = 0;
     int channels_ = 0;
     int rate_ = 0;
 };
 
 }  // namespace
-
-// The hand-over of one sound at a time from the game's thread to the device
-// thread. The device thread keeps its own reference: it may outlive the
-// output while it hangs in a stalled server.
-struct AlsaSoundOutput::Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<Sound> next;  // handed over, not yet taken
-    bool busy = false;          // from the hand-over until the device thread is done with it
-    std::string trouble;        // how the last sound failed; empty when it played
-    bool quit = false;
-};
 
 namespace {
 
@@ -300,10 +457,22 @@ constexpr auto GiveUpAfter = std::chrono::seconds(2);
 void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
 {
     auto& s = *shared;
-    Device device;
+    Device device(s);
     std::unique_lock lock(s.mutex);
     for (;;) {
-        s.changed.wait(lock, [&] { return s.next || s.quit; });
+        // An open device with nothing to play is closed after a while, so
+        // that the sound server can let its sink sleep.
+        const auto wanted = [&] { return s.next || s.quit; };
+        if (device.IsOpen()) {
+            if (!s.changed.wait_for(lock, AlsaSoundOutput::IdleClose, wanted)) {
+                lock.unlock();
+                device.Close();
+                lock.lock();
+                continue;
+            }
+        } else {
+            s.changed.wait(lock, wanted);
+        }
         if (!s.next)
             break;
         const Sound sound = std::move(*s.next);
@@ -311,6 +480,7 @@ void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
         lock.unlock();
         std::string trouble = device.Play(sound);
         lock.lock();
+        s.played = trouble.empty();
         s.trouble = std::move(trouble);
         s.busy = false;
         s.changed.notify_all();
@@ -327,6 +497,7 @@ void release(std::shared_ptr<AlsaSoundOutput::Shared>& shared, std::thread& thre
     {
         const std::lock_guard lock(shared->mutex);
         shared->quit = true;
+        shared->givenUp = true;
         hung = shared->busy;
         shared->changed.notify_all();
     }
@@ -344,10 +515,10 @@ void release(std::shared_ptr<AlsaSoundOutput::Shared>& shared, std::thread& thre
     thread.detach();
 }
 
-// What the player is told when plays run past their bound.
-constexpr const char* lateLine =
-    "the sound device does not play the sound to its end in time (a sound server without an output, or one that "
-    "does not answer)";
+std::string milliseconds(Clock::duration d)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+}
 
 }  // namespace
 
@@ -364,11 +535,10 @@ AlsaSoundOutput::AlsaSoundOutput() : shared_(std::make_shared<Shared>()), device
 // A device thread that hangs in a stalled server can't be waited for.
 AlsaSoundOutput::~AlsaSoundOutput() { release(shared_, device_, false); }
 
-void AlsaSoundOutput::report(const std::string& what)
+void AlsaSoundOutput::report(const std::string& kind, const std::string& what)
 {
-    const std::string line = "korvan-memo: " + what + "; playing silently";
-    if (told_.insert(line).second)
-        std::fprintf(stderr, "%s\n", line.c_str());
+    if (told_.insert(kind).second)
+        std::fprintf(stderr, "korvan-memo: %s; playing silently\n", what.c_str());
 }
 
 void AlsaSoundOutput::Play(const Sound& sound)
@@ -377,12 +547,9 @@ void AlsaSoundOutput::Play(const Sound& sound)
         return;
     const auto start = Clock::now();
     const auto end = start + lengthOf(sound);
-    // The wait stops short of the bound by the time a thread of a busy
-    // machine may take to wake up and return.
-    const auto latest = end + MaxOverrun - std::chrono::milliseconds(40);
+    const auto latest = end + MaxHold;
 
     std::unique_lock lock(shared_->mutex);
-    const auto free = [&] { return !shared_->busy; };
     if (shared_->busy && hung_ && Clock::now() - hungSince_ > GiveUpAfter && givenUp < MaxGivenUp) {
         lock.unlock();
         release(shared_, device_, true);
@@ -390,40 +557,61 @@ void AlsaSoundOutput::Play(const Sound& sound)
         device_ = std::thread(runDevice, shared_);
         lock = std::unique_lock(shared_->mutex);
     }
-    if (shared_->busy) {
-        // Known to hang: this sound stays silent at once.
-        if (hung_)
-            return;
-        // The sound before ran past its bound: a server slow to confirm its
-        // end comes free within this sound's time, one that hangs does not.
-        if (!shared_->changed.wait_until(lock, latest, free)) {
-            hung_ = true;
-            hungSince_ = Clock::now();
-            lock.unlock();
-            report(lateLine);
-            return;
-        }
+    // The device thread still hangs in a sound given up: this one stays
+    // silent at once. The player has been told.
+    if (shared_->busy)
+        return;
+    // A sound played since the device stalled: it works again.
+    if (stalled_ && shared_->played) {
+        stalled_ = false;
+        told_.clear();
     }
     hung_ = false;
     shared_->next = sound;
     shared_->busy = true;
+    shared_->givenUp = false;
+    shared_->played = false;
+    shared_->flowing = false;
+    shared_->progressAt = start;
+    shared_->seen = "handing the sound over";
     shared_->changed.notify_all();
-    // Past the bound the play ends; the device thread goes on with the
-    // sound. Once is a server slow to confirm an end; twice in a row is
-    // trouble, also where the device thread came free in between (a stopped
-    // server's stream that gave up on its own).
-    if (!shared_->changed.wait_until(lock, latest, free)) {
-        lock.unlock();
-        if (overran_)
-            report(lateLine);
-        overran_ = true;
-        return;
+    // The play lasts until the device has played the sound, however long
+    // its latency, as long as it makes progress. While the device is known
+    // to stall, the game is held no longer than the sound: the device
+    // thread goes on trying, and a sound it gets played ends the stall.
+    std::string trouble, kind;
+    for (;;) {
+        if (!shared_->busy) {
+            trouble = kind = shared_->trouble;
+            break;
+        }
+        const auto now = Clock::now();
+        if (stalled_ && now >= end) {
+            hung_ = true;
+            hungSince_ = now;
+            return;
+        }
+        const auto allowance = shared_->flowing ? NoProgressFor : FirstFramesWithin;
+        const auto stuckAt = shared_->progressAt + allowance;
+        if (now >= stuckAt || now >= latest) {
+            const auto since = now - std::min(shared_->progressAt, now);
+            trouble = now >= latest ? "the sound device did not finish the sound within " + milliseconds(latest - start)
+                                          + " (" + shared_->seen + ")"
+                                    : std::string(shared_->flowing ? "the sound device stopped taking frames"
+                                                                   : "the sound device took no frames")
+                                          + " for " + milliseconds(since) + " (" + shared_->seen + ")";
+            kind = "no progress";
+            stalled_ = true;
+            shared_->givenUp = true;
+            hung_ = true;
+            hungSince_ = now;
+            break;
+        }
+        shared_->changed.wait_until(lock, stalled_ ? std::min({stuckAt, latest, end}) : std::min(stuckAt, latest));
     }
-    overran_ = false;
-    const std::string trouble = shared_->trouble;
     lock.unlock();
     if (!trouble.empty()) {
-        report(trouble);
+        report(kind, trouble);
         return;
     }
     // The sound works (again): trouble that comes back is told again.

@@ -30,36 +30,47 @@ SoundOutput& CurrentSoundOutput();
 void SetSoundOutput(SoundOutput* output);  // nullptr: back to ALSA
 
 // Plays through ALSA's default device and returns once the device has
-// played the last frame: a sound server's stream is followed by the
-// server's own delay until it has played the last frame, any other device
-// is drained. Nothing queued is ever dropped.
+// played the last frame. Nothing queued is ever dropped.
 //
-// A play never holds the game longer than the sound plus MaxOverrun,
-// whatever the device does: the device is driven from a thread of its own,
-// because a sound server that stalls (stopped, or without an output) makes
-// ALSA calls block for as long as it stalls, the opening of a stream
-// included. Past the bound the play ends and the device thread goes on with
-// the sound. A server that is only slow to confirm the end comes free during
-// the next sound's time, which then plays. Trouble is a device thread still
-// busy after that, or a next sound that runs past its bound as well: the
-// player is told, and while the thread hangs later plays are silent and
-// return at once, until it has come free or, 2 s on, a fresh device thread
-// takes over (a few at most).
+// A sound server's device (an external ALSA plugin) is followed until the
+// server has played the end: its delay, read while the stream runs, after
+// the stream has run dry (an underrun, where the delay stands still), or,
+// where the plugin's buffer never reads as empty, once the delay has stayed
+// at zero for a moment. However long the server's latency (a wireless
+// headset's), the play waits it out. Any other device is drained.
 //
-// A sound server's device (an external ALSA plugin) is kept open for the
-// next sound of the same format: each opening is a new connection to the
-// server. Any other device is closed after each sound, so that the game
-// does not hold a sound card that other programs want.
+// The device is driven from a thread of its own, because a sound server
+// that stalls (stopped, or without an output) makes ALSA calls block for as
+// long as it stalls, the opening of a stream included. Trouble is a device
+// that makes no progress: no frames taken and a delay that does not fall
+// for NoProgressFor, or for FirstFramesWithin before a stream's first
+// frames (a sink waking from sleep). No play holds the game longer than its
+// sound and MaxHold, whatever the device reports. A sound given up is told
+// on stderr, with what was seen. From then on a play holds the game no
+// longer than its sound, until a sound has been played to its end again;
+// while the device thread hangs, later plays are silent and return at once,
+// until it has come free or, 2 s on, a fresh device thread takes over (a
+// few at most).
 //
-// Trouble is told on stderr in one English line per kind, naming the cause
-// ("korvan-memo: …; playing silently"); the same trouble again stays quiet
-// until a sound has played, after which it is told again.
+// A sound server's stream is kept for the next sound, which is written
+// into it while it still runs: each opening is a new connection, and a
+// plugin that reconnects on a restart would cut what the server still
+// plays. After IdleClose without a sound the device is closed, so that the
+// server may let its sink sleep. Any other device is closed after each
+// sound, so that the game does not hold a sound card other programs want.
+//
+// Trouble is told in one English line per kind ("korvan-memo: …; playing
+// silently"); the same trouble again stays quiet until a sound has played,
+// after which it is told again.
 //
 // alsa-lib is loaded by the device thread when it first opens the device; a
 // system where it can't be loaded has no sound device, told as such.
 class AlsaSoundOutput : public SoundOutput {
 public:
-    static constexpr std::chrono::milliseconds MaxOverrun{150};
+    static constexpr std::chrono::milliseconds NoProgressFor{300};
+    static constexpr std::chrono::milliseconds FirstFramesWithin{600};
+    static constexpr std::chrono::milliseconds MaxHold{2500};
+    static constexpr std::chrono::milliseconds IdleClose{3000};
 
     AlsaSoundOutput();
     ~AlsaSoundOutput() override;
@@ -71,13 +82,14 @@ public:
     struct Shared;  // what the game's thread and the device thread share
 
 private:
-    void report(const std::string& line);
+    // Tells the trouble once per kind.
+    void report(const std::string& kind, const std::string& what);
 
     std::shared_ptr<Shared> shared_;
     std::thread device_;
-    std::set<std::string> told_;  // trouble already written to stderr
+    std::set<std::string> told_;  // kinds of trouble already written to stderr
     bool hung_ = false;           // the device thread is known to hang
-    bool overran_ = false;        // the play before ran past its bound
+    bool stalled_ = false;        // a sound was given up, none has played since
     std::chrono::steady_clock::time_point hungSince_;
 };
 

@@ -92,4 +92,18 @@ void Application::Terminate()
     QApplication::exit(0);
 }
 
+void Application::CloseAll()
+{
+    // A copy: closing a form changes nothing in the list, but a handler run
+    // on the way might.
+    std::vector<Form*> forms;
+    for (const Owned& owned : forms_)
+        forms.push_back(owned.form);
+    for (Form* form : forms)
+        form->Close();
+    // With no form at all, closing ends nothing by itself.
+    if (forms.empty())
+        Terminate();
+}
+
 }  // namespace platform

@@ -51,6 +51,9 @@ public:
     int Run();
     // Ends the event loop once the running handler has returned.
     void Terminate();
+    // Closes every form in the order of creation, the main form first,
+    // which ends the program.
+    void CloseAll();
     bool Terminated() const { return terminated_; }
 
 private:

@@ -166,6 +166,13 @@ void BlackBoxTest::UseWindowManager(WindowManager::Kind kind)
     screen_ = std::make_unique<Desktop>(server_->Display());
 }
 
+void BlackBoxTest::LoseXServer()
+{
+    screen_.reset();
+    manager_.reset();
+    server_.reset();
+}
+
 void BlackBoxTest::Launch(GameProcess::Options options)
 {
     game_ = std::make_unique<GameProcess>(server_->Display(), std::move(options));

@@ -62,6 +62,10 @@ protected:
     // Starts the program on the test's display.
     void Launch(GameProcess::Options options = {});
     GameProcess& Game() { return *game_; }
+    // Ends the X server under the running program, as an X server that
+    // crashed or was killed goes; the test's own view of it goes first, and
+    // nothing may look at the screen afterwards.
+    void LoseXServer();
     Desktop& Desk() { return *screen_; }
     const Looks& Pictures() const { return *looks_; }
 

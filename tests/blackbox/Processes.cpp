@@ -360,6 +360,8 @@ GameProcess::GameProcess(const std::string& display, Options options)
     for (const auto& file : options.remove)
         if (!fs::remove(work_ / file))
             throw std::runtime_error("data file to remove not found: " + file);
+    if (options.prepare)
+        options.prepare(work_);
 
     const fs::path alsa = scratch_ / "asound.conf";
     std::string config = options.alsaConfig;

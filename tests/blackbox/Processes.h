@@ -130,6 +130,9 @@ public:
         // Further variables of the program's environment, NAME=value; each
         // takes the place of one the test's environment has by that name.
         std::vector<std::string> env;
+        // Runs on the working folder once Data/ is in it, before the
+        // program starts: to put something of its own in a file's place.
+        std::function<void(const std::filesystem::path& work)> prepare;
     };
 
     GameProcess(const std::string& display, Options options);

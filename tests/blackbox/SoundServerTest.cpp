@@ -2,7 +2,8 @@
 // PulseAudio, each private with a null sink whose monitor is recorded: whole
 // clicks, each one of back-to-back plays whole, and a game that a server
 // without an output or a stopped server holds no longer than a click plus
-// the bound.
+// the allowance for no progress. Also the routes through PipeWire's Pulse
+// server and to a sink of long latency.
 #include "BlackBox.h"
 #include "SoundServers.h"
 
@@ -18,8 +19,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The longest a play may hold the game beyond its sound's length.
-constexpr auto Bound = 150ms;
+// The longest a play may hold the game beyond its sound's length when the
+// server makes no progress: the allowance before a stream's first frames.
+constexpr auto Bound = 600ms;
 // What the player may see on top: the click and the answer to a ping
 // travel through X and a busy machine's scheduler.
 constexpr auto Margin = 350ms;
@@ -78,12 +80,14 @@ protected:
     }
 
     // How long a click on the cell holds the game: from the click until the
-    // program answers a ping sent right after it.
+    // program answers a second ping. Qt answers a ping as it reads it, and
+    // hands the click that came with it to the card afterwards: the first
+    // ping may come back before the click is handled, the second can't.
     Clock::duration HeldBy(int cell)
     {
         const auto start = Clock::now();
         Desk().Click(board_.cells[cell].center());
-        if (!Desk().Ping(game_.id, 20000))
+        if (!Desk().Ping(game_.id, 20000) || !Desk().Ping(game_.id, 20000))
             Fail("the program did not answer a ping within 20 s of a card click");
         return Clock::now() - start;
     }
@@ -199,8 +203,8 @@ TEST_P(SoundServerTest, LongClicksPlayedBackToBackComeOutWhole)
 
 // Catches a play that waits for a server that never plays it: without an
 // output the server takes the sound but never plays it out. Every click
-// holds the game no longer than its sound and the bound, and the player is
-// told once.
+// holds the game no longer than its sound and the bound, a click after the
+// first was given up no longer than its sound, and the player is told once.
 TEST_P(SoundServerTest, WithoutAnOutputNoClickHoldsTheGame)
 {
     const Reference click = clickReference();
@@ -211,8 +215,9 @@ TEST_P(SoundServerTest, WithoutAnOutputNoClickHoldsTheGame)
     int first = 0;
     for (int cell : {0, 1}) {
         const auto held = HeldBy(cell);
-        EXPECT_LT(held, limit) << "a click on cell " << cell << " held the game "
-                               << std::chrono::duration<double, std::milli>(held).count() << " ms";
+        EXPECT_LT(held, cell == 0 ? limit : std::chrono::duration<double>(click.seconds) + Margin)
+            << "a click on cell " << cell << " held the game " << std::chrono::duration<double, std::milli>(held).count()
+            << " ms";
         Looks::Seen seen;
         if (!Poll(3s, [&] { return (seen = Look(board_.cells[cell])).kind == Looks::Seen::Face; }))
             Fail("expected cell " + std::to_string(cell) + " to show a face after its click; it shows " + seen.Text());
@@ -264,3 +269,119 @@ TEST_P(SoundServerTest, AStoppedServerHoldsTheGameNoLongerThanAClick)
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTest,
                          ::testing::Values(SoundServer::Kind::PipeWire, SoundServer::Kind::PulseAudio), name);
+
+// The routes desktops take besides PipeWire's own plugin: PipeWire's Pulse
+// server reached through ALSA's pulse plugin, and a PipeWire sink of long
+// latency, as a wireless headset is, whose sound comes out of a second
+// server. The click is a flat level, so that two plays that follow without
+// a gap still count as two.
+class DesktopRouteTest : public SoundServerTest {
+protected:
+    static constexpr int Rate = 44100;
+    static constexpr double Seconds = 0.06;
+
+    // The latency the route's sink reports.
+    static std::chrono::milliseconds Latency()
+    {
+        return std::chrono::milliseconds(GetParam() == SoundServer::Kind::PipeWireHeadset ? SoundServer::HeadsetLatencyMs : 0);
+    }
+
+    // Waits until the attempt whose card on `cell` showed `pair` is judged.
+    void WaitForJudgementOf(int cell, int pair)
+    {
+        if (!Poll(10s, [&] {
+                const auto seen = Look(board_.cells[cell]);
+                return !(seen.kind == Looks::Seen::Face && seen.pair == pair);
+            }))
+            Fail("expected the attempt of cell " + std::to_string(cell) + " to be judged within 10 s");
+    }
+
+    // Plays one attempt at a player's pace, keeping how long each card's
+    // click held the game.
+    void AttemptAtAPlayersPace(int first, std::vector<Clock::duration>& holds)
+    {
+        holds.push_back(HeldBy(first));
+        Looks::Seen seen;
+        if (!Poll(3s, [&] { return (seen = Look(board_.cells[first])).kind == Looks::Seen::Face; }))
+            Fail("expected cell " + std::to_string(first) + " to show a face; it shows " + seen.Text());
+        std::this_thread::sleep_for(300ms);
+        holds.push_back(HeldBy(first + 1));
+        WaitForJudgementOf(first, seen.pair);
+    }
+};
+
+// Catches a play that ends before the server has played its end (a stream
+// stopped or reconnected under a click's tail, a click dropped or delayed
+// behind the one before: the second of two card clicks 5 ms apart), a
+// working server told as trouble, and a play that returns before its sound
+// can have been heard: every play holds the game at least as long as its
+// sound and the sink's latency. The third attempt follows a pause long
+// enough for the device to be closed and the sink to sleep: its first click
+// is heard whole too.
+TEST_P(DesktopRouteTest, EveryClickHeardWholeAndEachPlayHeldUntilItsEnd)
+{
+    StartGame(true, true);
+    WriteWav(Game().WorkDir() / "Data" / "Sound" / "Click.wav",
+             std::vector<int16_t>(static_cast<size_t>(Rate * Seconds), 12000), Rate);
+
+    std::vector<Clock::duration> holds;
+    AttemptAtAPlayersPace(0, holds);
+
+    // Two card clicks 5 ms apart: the second waits in the queue while the
+    // first plays.
+    Desk().Click(board_.cells[2].center());
+    std::this_thread::sleep_for(5ms);
+    Desk().Click(board_.cells[3].center());
+    Looks::Seen second;
+    if (!Poll(6s, [&] {
+            second = Look(board_.cells[2]);
+            return second.kind == Looks::Seen::Face && Look(board_.cells[3]).kind == Looks::Seen::Face;
+        }))
+        Fail("expected both cards of the quick pair to show their faces");
+    WaitForJudgementOf(2, second.pair);
+
+    // A few seconds without a click: the program lets go of its stream, and
+    // the server lets the headset sleep (after 5 s without a stream); the
+    // next click wakes it. The null sink of the other route stays awake for
+    // its recorder.
+    EXPECT_EQ(server_->PlaybackStreams(), 1) << "the program's stream right after a click";
+    std::this_thread::sleep_for(4500ms);
+    EXPECT_EQ(server_->PlaybackStreams(), 0) << "the program still holds a stream after 4.5 s without a click";
+    if (GetParam() == SoundServer::Kind::PipeWireHeadset
+        && !Poll(10s, [&] { return server_->NodeState("headset") == "suspended"; }))
+        ADD_FAILURE() << "the headset did not sleep; it is " << server_->NodeState("headset");
+    AttemptAtAPlayersPace(4, holds);
+
+    constexpr int Plays = 9;  // three attempts of two cards and a judgement
+    Poll(10s, [&] {
+        const Samples sofar = server_->RecordedSoFar();
+        const auto b = Bursts(sofar, 6000, 0.001);
+        double loud = 0;
+        for (const auto& burst : b)
+            loud += burst.length;
+        return loud >= Plays * Seconds - 0.01 && sofar.Seconds() - (b.back().start + b.back().length) > 0.5;
+    });
+    const Samples heard = server_->StopRecording();
+    ASSERT_GT(heard.rate, 0) << "no recording";
+    const auto sounds = Bursts(heard, 6000, 0.001);
+    std::cout << "Heard:" << BurstsText(sounds) << std::endl;
+    int plays = 0;
+    for (const auto& b : sounds) {
+        const int n = static_cast<int>(std::lround(b.length / Seconds));
+        EXPECT_GE(n, 1) << "a click cut short:" << BurstsText(sounds);
+        EXPECT_NEAR(b.length, n * Seconds, 0.003) << "a click cut short or stretched:" << BurstsText(sounds);
+        plays += n;
+    }
+    EXPECT_EQ(plays, Plays) << "every click of three attempts; heard:" << BurstsText(sounds);
+    EXPECT_EQ(StderrLinesWith("sound"), 0) << "the server was there:\n" << Game().Stderr();
+    const auto least = std::chrono::duration<double>(Seconds) + Latency();
+    for (size_t i = 0; i < holds.size(); ++i)
+        EXPECT_GE(holds[i], least) << "card click " << i << " held the game only "
+                                   << std::chrono::duration<double, std::milli>(holds[i]).count()
+                                   << " ms, less than the sound and the sink's latency";
+    ChooseMenu(game_, 0, 2, 3, "Spiel > Beenden");
+    ExpectCleanExit("after Spiel > Beenden");
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, DesktopRouteTest,
+                         ::testing::Values(SoundServer::Kind::PipeWirePulse, SoundServer::Kind::PipeWireHeadset), name);

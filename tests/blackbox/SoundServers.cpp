@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -144,7 +145,49 @@ bool have(const char* tool) { return std::system((std::string("command -v ") + t
 
 }  // namespace
 
-const char* SoundServer::Name(Kind kind) { return kind == Kind::PipeWire ? "PipeWire" : "PulseAudio"; }
+const char* SoundServer::Name(Kind kind)
+{
+    switch (kind) {
+    case Kind::PipeWire: return "PipeWire";
+    case Kind::PulseAudio: return "PulseAudio";
+    case Kind::PipeWirePulse: return "PipeWirePulse";
+    case Kind::PipeWireHeadset: return "PipeWireHeadset";
+    }
+    return "?";
+}
+
+namespace {
+
+// ALSA's pulse plugin, as Debian installs it (package libasound2-plugins).
+fs::path pulsePlugin()
+{
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"}) {
+        const fs::path plugin = fs::path(dir) / "alsa-lib" / "libasound_module_pcm_pulse.so";
+        if (fs::exists(plugin))
+            return plugin;
+    }
+    return {};
+}
+
+}  // namespace
+
+pid_t SoundServer::startPulseAudio(const fs::path& runtime, bool sink, const std::string& log)
+{
+    for (const char* tool : {"apt-get", "dpkg-deb", "flock"})
+        if (!have(tool))
+            throw std::runtime_error(std::string(tool) + " is missing: the PulseAudio server is unpacked with it");
+    std::vector<std::string> args{KORVAN_BB_SOURCE "/tools/pulseaudio-session.sh", runtime.string(), KORVAN_BB_CACHE};
+    if (!sink)
+        args.push_back("nosink");
+    const pid_t pid = SpawnGroup(args, {}, scratch_ / log);
+    // The first PulseAudio run downloads its packages.
+    if (!poll(90s, [&] { return fs::exists(runtime / "ready"); })) {
+        const std::string text = readFile(scratch_ / log) + "\npulseaudio.log:\n" + readFile(runtime / "pulseaudio.log");
+        EndGroup(pid, SIGTERM);
+        throw std::runtime_error("PulseAudio did not come up:\n" + text);
+    }
+    return pid;
+}
 
 SoundServer::SoundServer(Kind kind, bool sink) : kind_(kind)
 {
@@ -155,7 +198,9 @@ SoundServer::SoundServer(Kind kind, bool sink) : kind_(kind)
     runtime_ = scratch_ / "runtime";
     recording_ = scratch_ / "heard.wav";
     const std::string tools = KORVAN_BB_SOURCE "/tools/";
-    if (kind == Kind::PipeWire) {
+    if (kind == Kind::PulseAudio) {
+        session_ = startPulseAudio(runtime_, sink, "session.log");
+    } else {
         for (const char* tool : {"pipewire", "wireplumber", "pw-cli", "pw-record", "dbus-run-session"})
             if (!have(tool))
                 throw std::runtime_error(std::string(tool) + " is missing (packages pipewire, pipewire-alsa, wireplumber, dbus)");
@@ -164,36 +209,41 @@ SoundServer::SoundServer(Kind kind, bool sink) : kind_(kind)
         std::vector<std::string> args{"dbus-run-session", "--", tools + "pipewire-session.sh", runtime_.string()};
         if (!sink)
             args.push_back("nosink");
+        if (kind == Kind::PipeWirePulse) {
+            if (!have("pipewire-pulse"))
+                throw std::runtime_error("pipewire-pulse is missing (package pipewire-pulse)");
+            if (pulsePlugin().empty())
+                throw std::runtime_error("ALSA's pulse plugin is missing (package libasound2-plugins)");
+            args.push_back("pulse");
+        } else if (kind == Kind::PipeWireHeadset) {
+            headphones_ = scratch_ / "headphones";
+            headphonesSession_ = startPulseAudio(headphones_, true, "headphones.log");
+            args.insert(args.end(), {"headset", "unix:" + (headphones_ / "pulse" / "native").string(),
+                                     std::to_string(HeadsetLatencyMs)});
+        }
         session_ = SpawnGroup(args, {}, scratch_ / "session.log");
-    } else {
-        for (const char* tool : {"apt-get", "dpkg-deb", "flock"})
-            if (!have(tool))
-                throw std::runtime_error(std::string(tool) + " is missing: the PulseAudio server is unpacked with it");
-        std::vector<std::string> args{tools + "pulseaudio-session.sh", runtime_.string(), KORVAN_BB_CACHE};
-        if (!sink)
-            args.push_back("nosink");
-        session_ = SpawnGroup(args, {}, scratch_ / "session.log");
+        if (!poll(20s, [&] { return fs::exists(runtime_ / "ready"); })) {
+            const std::string log = Log();
+            EndGroup(session_, SIGTERM);
+            EndGroup(headphonesSession_, SIGTERM);
+            throw std::runtime_error(std::string(Name(kind)) + " did not come up:\n" + log);
+        }
     }
-    // The first PulseAudio run downloads its packages.
-    if (!poll(90s, [&] { return fs::exists(runtime_ / "ready"); })) {
-        const std::string log = Log();
-        EndGroup(session_, SIGTERM);
-        throw std::runtime_error(std::string(Name(kind)) + " did not come up:\n" + log);
-    }
-    daemon_ = std::stoi(readFile(runtime_ / (kind == Kind::PipeWire ? "pipewire.pid" : "daemon.pid")));
-    // The program finds PipeWire through its runtime folder; PulseAudio's
-    // socket is named in the ALSA configuration.
-    if (kind == Kind::PipeWire)
+    daemon_ = std::stoi(readFile(runtime_ / (kind == Kind::PulseAudio ? "daemon.pid" : "pipewire.pid")));
+    // The program finds PipeWire through its runtime folder; a Pulse
+    // server's socket is named in the ALSA configuration.
+    if (kind != Kind::PulseAudio)
         setenv("PIPEWIRE_RUNTIME_DIR", runtime_.c_str(), 1);
 }
 
 SoundServer::~SoundServer()
 {
-    if (kind_ == Kind::PipeWire)
+    if (kind_ != Kind::PulseAudio)
         unsetenv("PIPEWIRE_RUNTIME_DIR");
     Continue();
     EndGroup(recorder_, SIGINT);
     EndGroup(session_, SIGTERM);
+    EndGroup(headphonesSession_, SIGTERM);
     std::error_code ec;
     if (!keep_)
         fs::remove_all(scratch_, ec);
@@ -203,14 +253,27 @@ SoundServer::~SoundServer()
 
 std::string SoundServer::AlsaConfig() const
 {
-    if (kind_ == Kind::PipeWire)
+    switch (kind_) {
+    case Kind::PulseAudio:
+        return readFile(runtime_ / "asound.conf");
+    case Kind::PipeWirePulse:
+        // Only the pulse plugin: the system's files would make PipeWire's
+        // own plugin the default.
+        return "pcm_type.pulse { lib \"" + pulsePlugin().string() + "\" }\npcm.!default { type pulse server \"unix:"
+               + (runtime_ / "pulse" / "native").string() + "\" }\n";
+    default:
         return "</usr/share/alsa/alsa.conf>\n";  // as the system sets it up
-    return readFile(runtime_ / "asound.conf");
+    }
 }
 
 void SoundServer::StartRecording()
 {
-    if (kind_ == Kind::PipeWire)
+    if (kind_ == Kind::PipeWireHeadset)
+        recorder_ = SpawnGroup({(headphones_ / "parec").string(), "--latency-msec=10", "-d", "testsink.monitor",
+                                "--file-format=wav", "--format=s16le", "--rate=44100", "--channels=1",
+                                recording_.string()},
+                               {}, scratch_ / "record.log");
+    else if (kind_ != Kind::PulseAudio)
         recorder_ = SpawnGroup({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", "testsink", "--rate", "48000", "--channels", "1", "--format", "s16", recording_.string()},
                                {"PIPEWIRE_RUNTIME_DIR=" + runtime_.string()}, scratch_ / "record.log");
     else
@@ -237,11 +300,54 @@ void SoundServer::Stop() { kill(daemon_, SIGSTOP); }
 
 void SoundServer::Continue() { kill(daemon_, SIGCONT); }
 
+int SoundServer::PlaybackStreams() const
+{
+    if (kind_ == Kind::PulseAudio)
+        return -1;
+    const std::string command = "PIPEWIRE_RUNTIME_DIR='" + runtime_.string() + "' pw-cli ls Node 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return -1;
+    int streams = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, out))
+        if (std::strstr(line, "media.class = \"Stream/Output/Audio\""))
+            ++streams;
+    return pclose(out) == 0 ? streams : -1;
+}
+
+std::string SoundServer::NodeState(const std::string& node) const
+{
+    if (kind_ == Kind::PulseAudio)
+        return {};
+    const std::string command = "PIPEWIRE_RUNTIME_DIR='" + runtime_.string() + "' pw-dump 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return {};
+    std::string dump;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, out)) > 0;)
+        dump.append(block, n);
+    pclose(out);
+    // A node's info holds its state ahead of its properties.
+    const size_t name = dump.find("\"node.name\": \"" + node + "\"");
+    if (name == std::string::npos)
+        return {};
+    const std::string key = "\"state\": \"";
+    const size_t state = dump.rfind(key, name);
+    if (state == std::string::npos)
+        return {};
+    const size_t from = state + key.size();
+    return dump.substr(from, dump.find('"', from) - from);
+}
+
 std::string SoundServer::Log() const
 {
     std::string log = readFile(scratch_ / "session.log");
-    for (const char* name : {"pipewire.log", "pulseaudio.log"})
+    for (const char* name : {"pipewire.log", "pulseaudio.log", "pipewire-pulse.log", "tunnel.log"})
         if (fs::exists(runtime_ / name))
             log += std::string("\n") + name + ":\n" + readFile(runtime_ / name);
+    if (!headphones_.empty() && fs::exists(headphones_ / "pulseaudio.log"))
+        log += "\nheadphones' pulseaudio.log:\n" + readFile(headphones_ / "pulseaudio.log");
     return log;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,14 @@ std::string BurstsText(const std::vector<Burst>& bursts);
 
 class SoundServer {
 public:
-    enum class Kind { PipeWire, PulseAudio };
+    // PipeWire reached through its own ALSA plugin; PulseAudio through
+    // ALSA's pulse plugin; PipeWire's Pulse server through ALSA's pulse
+    // plugin; PipeWire whose default sink is a headset of HeadsetLatency,
+    // a tunnel to a PulseAudio server whose null sink is what the listener
+    // hears.
+    enum class Kind { PipeWire, PulseAudio, PipeWirePulse, PipeWireHeadset };
     static const char* Name(Kind kind);
+    static constexpr int HeadsetLatencyMs = 250;
 
     // Starts the server, with a null sink "testsink" unless `sink` is false,
     // in a scratch folder of its own. Throws std::runtime_error, with the
@@ -67,14 +74,28 @@ public:
     void Stop();
     void Continue();
 
+    // PipeWire's playback streams from its clients: the program's, while it
+    // holds its device open. -1 when PipeWire can't be asked.
+    int PlaybackStreams() const;
+    // The state PipeWire gives the node of that name ("running", "idle",
+    // "suspended"); empty when there is none.
+    std::string NodeState(const std::string& node) const;
+
     std::string Log() const;
     void KeepFiles() { keep_ = true; }
 
 private:
+    // Starts a PulseAudio server in `runtime` and waits until it answers.
+    pid_t startPulseAudio(const std::filesystem::path& runtime, bool sink, const std::string& log);
+
     Kind kind_;
     std::filesystem::path scratch_, runtime_, recording_;
+    std::filesystem::path headphones_;  // the headset's far end, a PulseAudio server
     pid_t session_ = -1;
+    pid_t headphonesSession_ = -1;
     pid_t recorder_ = -1;
     pid_t daemon_ = -1;
     bool keep_ = false;
 };
+
+inline void PrintTo(SoundServer::Kind kind, std::ostream* os) { *os << SoundServer::Name(kind); }

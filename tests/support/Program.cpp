@@ -51,7 +51,7 @@ void ProgramTest::SetUp()
     fs::copy(KORVAN_DATA_DIR, scratch_ / "Data", fs::copy_options::recursive);
     fs::current_path(scratch_);
 
-    platform::SetClockSource([this] { return now; });
+    platform::SetClockSource([this] { return now; }, [this] { return (now - wallSteps) * 1000; });
     platform::SetSoundOutput(&sound);
     platform::SetErrorReporter([this](const std::string& m) { errors.push_back(m); });
 }

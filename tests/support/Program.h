@@ -67,13 +67,22 @@ protected:
     void ClickCard(int n);
     // One tick of the game's 10 ms timer.
     void Tick();
-    // Sets the clock forward by whole seconds.
+    // Sets the clock forward by whole seconds: real time passes. Setting
+    // `now` does the same.
     void Advance(int seconds) { now += seconds; }
+    // Sets the wall clock alone, as a time server or a hand setting the
+    // system clock does: no time passes.
+    void StepWallClock(long long seconds)
+    {
+        now += seconds;
+        wallSteps += seconds;
+    }
     // A complete attempt: two cards, then the clock past the reveal delay
     // and the tick that judges it.
     void Attempt(int first, int second);
 
     long long now = 1'700'000'000;
+    long long wallSteps = 0;  // how far the wall clock was set by hand
     std::vector<std::string> errors;
     CountingSound sound;
     std::unique_ptr<platform::Application> app;

@@ -3,9 +3,12 @@
 // to continue the way a failed load leaves it. Catches loaders that crash or
 // hang on bad input, wrong or missing error texts, and handlers that leave
 // the game stuck (an attempt that is never judged, a card that can't be
-// clicked again) after a failure.
+// clicked again) after a failure. Files that are no files (a named pipe
+// nobody writes, an endless device) and files far too large must fail at
+// once, without waiting and without reading them.
 #include "support/Files.h"
 #include "support/Program.h"
+#include "support/RunawayGuard.h"
 
 #include "platform/core/Paths.h"
 
@@ -19,6 +22,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -38,6 +43,9 @@ enum class Breakage {
     OtherKind,   // the click sound under a picture's name, a picture under the sound's
     HugeHeader,  // a JPEG whose frame header declares 65000 x 65000 pixels
     Directory,   // a folder in the file's place: it opens, but can't be read
+    Pipe,        // a named pipe that nobody writes, as a hung share behaves
+    Device,      // a link to /dev/zero, which never ends
+    Sparse,      // the file followed by a hole up to 4 GB
 };
 
 // When the program reads the file.
@@ -68,7 +76,8 @@ std::vector<Case> allCases()
 {
     const Breakage pictureBreakages[] = {Breakage::Missing, Breakage::Empty, Breakage::Truncated,
                                          Breakage::Garbage, Breakage::OtherKind, Breakage::HugeHeader,
-                                         Breakage::Directory};
+                                         Breakage::Directory, Breakage::Pipe, Breakage::Device,
+                                         Breakage::Sparse};
     struct Read {
         std::string file;
         Moment moment;
@@ -86,7 +95,7 @@ std::vector<Case> allCases()
         for (Breakage b : pictureBreakages)
             cases.push_back({r.file, r.moment, b});
     for (Breakage b : {Breakage::Missing, Breakage::Empty, Breakage::Truncated, Breakage::Garbage, Breakage::OtherKind,
-                       Breakage::Directory})
+                       Breakage::Directory, Breakage::Pipe, Breakage::Device, Breakage::Sparse})
         cases.push_back({click, Moment::ClickSound, b});
     return cases;
 }
@@ -99,8 +108,8 @@ void PrintTo(const Case& c, std::ostream* os)
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     static const char* const moments[] = {"StartUp", "NewGameEasy", "NewGameHard", "FaceClick", "Covering", "ClickSound"};
-    static const char* const breakages[] = {"Missing",   "Empty",      "Truncated", "Garbage",
-                                            "OtherKind", "HugeHeader", "Directory"};
+    static const char* const breakages[] = {"Missing",   "Empty",      "Truncated", "Garbage", "OtherKind",
+                                            "HugeHeader", "Directory", "Pipe",      "Device",  "Sparse"};
     std::string file = fs::path(platform::HostPath(info.param.file)).filename().string();
     for (char& c : file)
         if (!std::isalnum(static_cast<unsigned char>(c)))
@@ -147,6 +156,17 @@ protected:
             fs::remove(HostFile());
             fs::create_directory(HostFile());
             break;
+        case Breakage::Pipe:
+            fs::remove(HostFile());
+            ASSERT_EQ(::mkfifo(HostFile().c_str(), 0644), 0) << HostFile();
+            break;
+        case Breakage::Device:
+            fs::remove(HostFile());
+            fs::create_symlink("/dev/zero", HostFile());
+            break;
+        case Breakage::Sparse:
+            fs::resize_file(HostFile(), 4ULL << 30);
+            break;
         }
     }
 
@@ -157,17 +177,28 @@ protected:
     }
 
     // The exact message of the failure; empty when the file still loads.
+    // Whatever can't be read at all is told the same way for the pictures
+    // and the sound, naming the file.
     std::string ExpectedError() const
     {
         const Case& c = GetParam();
-        if (c.breakage == Breakage::Missing && !isSound(c.file))
-            return "Cannot open file \"" + HostFile().string() + "\". No such file or directory";
-        if (c.breakage == Breakage::Directory && !isSound(c.file))
-            return "Cannot open file \"" + HostFile().string() + "\". Is a directory";
+        const std::string cannotOpen = "Cannot open file \"" + HostFile().string() + "\". ";
+        switch (c.breakage) {
+        case Breakage::Missing:
+            return cannotOpen + "No such file or directory";
+        case Breakage::Directory:
+            return cannotOpen + "Is a directory";
+        case Breakage::Pipe:
+            return cannotOpen + "Not a regular file but a named pipe";
+        case Breakage::Device:
+            return cannotOpen + "Not a regular file but a device";
+        case Breakage::Sparse:
+            return cannotOpen + "File too large: a data file holds at most 64 MB";
+        default:
+            break;
+        }
         if (isSound(c.file)) {
             switch (c.breakage) {
-            case Breakage::Missing:
-                return "System error : No such file or directory.";
             case Breakage::Truncated:
                 return "";  // a short sound, still a sound
             default:
@@ -336,9 +367,11 @@ void DataMatrix::AtFaceClick()
 }
 
 // The card back while a miss is turned back: one report, the attempt is
-// still counted, charged and ended, no face stays visible, and both cards
-// can be turned again; a miss after a found pair is charged as well, and the
-// game goes on to its end. With the file back a miss shows the card back.
+// still counted, charged and ended, each card keeps the face it showed (the
+// new picture never came; a blank card would look like a found pair's empty
+// place), and both cards can be turned again; a miss after a found pair is
+// charged as well, and the game goes on to its end. With the file back a
+// miss shows the card back.
 void DataMatrix::AtCovering()
 {
     StartGame(true);
@@ -358,7 +391,7 @@ void DataMatrix::AtCovering()
         for (int n : {a, b}) {
             EXPECT_TRUE(Game->Card(n).Enabled()) << "card " << n;
             EXPECT_FALSE(faceUp[n - 1]) << "card " << n;
-            EXPECT_FALSE(ShowsPicture(Game->Card(n), FacePath(PairOfCard(n)))) << "card " << n << " shows its face";
+            EXPECT_TRUE(ShowsPicture(Game->Card(n), FacePath(PairOfCard(n)))) << "card " << n;
         }
         ExpectInvariants();
     };
@@ -451,6 +484,12 @@ void DataMatrix::AtClickSound()
 
 TEST_P(DataMatrix, FailsWithTheExactTextAndPlayGoesOn)
 {
+    // Should the program wait on the pipe after all, it is let go after a
+    // while and the test fails on the text instead of hanging.
+    std::vector<fs::path> pipes;
+    if (GetParam().breakage == Breakage::Pipe)
+        pipes.push_back(HostFile());
+    RunawayGuard guard(pipes);
     switch (GetParam().moment) {
     case Moment::StartUp:
         AfterStartUp();

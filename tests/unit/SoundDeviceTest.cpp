@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,52 +227,56 @@ TEST_F(SoundDeviceTest, TheDeviceGetsEverySampleOfEveryPlay)
 
 // Catches a play that waits as long as the device hangs. A file device
 // whose file is a pipe nobody reads hangs in its opening, as a stalled sound
-// server's device does: each play returns within the sound's length and the
-// bound, the player is told once (when a second play finds the device still
-// hanging), the sound plays again once the device answers, and a second
-// hang is told again.
-TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
+// server's device does: a play is given up once the device has taken no
+// frames for the allowance, and told with what was seen; plays while the
+// device still hangs return at once; the sound plays again once the device
+// answers, and a second hang is told again.
+TEST_F(SoundDeviceTest, AHangingDeviceIsGivenUpAfterTheAllowanceAndTold)
 {
     using namespace std::chrono;
     const fs::path pipe = UseStalledDevice();
     ASSERT_FALSE(pipe.empty());
     const platform::Sound sound = testSound();
     const auto length = milliseconds(50);
-    // What a busy machine may add to the bound.
-    const auto limit = length + platform::AlsaSoundOutput::MaxOverrun + milliseconds(100);
+    // What a busy machine may add.
+    const auto slack = milliseconds(100);
+    const auto givenUp = length + platform::AlsaSoundOutput::FirstFramesWithin + slack;
     auto timed = [&](platform::AlsaSoundOutput& output) {
         const auto start = steady_clock::now();
         output.Play(sound);
         return steady_clock::now() - start;
     };
+    auto ms = [](steady_clock::duration d) { return duration_cast<milliseconds>(d).count(); };
     int reader = -1;
     {
         platform::AlsaSoundOutput output;
-        std::vector<steady_clock::duration> hung, played;
+        std::vector<steady_clock::duration> took;
         const auto lines = StderrOf([&] {
-            hung.push_back(timed(output));
-            hung.push_back(timed(output));
+            took.push_back(timed(output));  // given up
+            took.push_back(timed(output));  // silent: the device still hangs
             // Someone reads the pipe: the device opens, the hung sound ends.
             reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
             std::this_thread::sleep_for(milliseconds(300));
-            played.push_back(timed(output));
+            took.push_back(timed(output));  // played
             // Nobody reads it again: the next opening hangs again.
             close(reader);
-            hung.push_back(timed(output));
-            hung.push_back(timed(output));
+            took.push_back(timed(output));  // given up, told again
+            took.push_back(timed(output));  // silent
             reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
         });
-        for (size_t i = 0; i < hung.size(); ++i)
-            EXPECT_LT(hung[i], limit) << "hanging play " << i << " took "
-                                      << duration_cast<milliseconds>(hung[i]).count() << " ms";
-        EXPECT_GE(played[0], length) << "the play once the device answered did not last the sound";
-        EXPECT_LT(played[0], limit);
+        EXPECT_GE(took[0], platform::AlsaSoundOutput::FirstFramesWithin) << "given up before the allowance";
+        EXPECT_LT(took[0], givenUp) << ms(took[0]) << " ms";
+        EXPECT_LT(took[1], slack) << "a play while the device hangs: " << ms(took[1]) << " ms";
+        EXPECT_GE(took[2], length) << "the play once the device answered did not last the sound";
+        EXPECT_LT(took[2], length + slack) << ms(took[2]) << " ms";
+        EXPECT_LT(took[3], givenUp) << ms(took[3]) << " ms";
+        EXPECT_LT(took[4], slack) << ms(took[4]) << " ms";
         ASSERT_EQ(lines.size(), 2u) << "one line per hang:\n" << joined(lines);
         for (const auto& line : lines) {
-            EXPECT_EQ(line.rfind("korvan-memo: ", 0), 0u) << line;
+            EXPECT_EQ(line.rfind("korvan-memo: the sound device took no frames for ", 0), 0u) << line;
+            EXPECT_NE(line.find("(opening the device)"), std::string::npos) << "what was seen:\n" << line;
             EXPECT_NE(line.find("playing silently"), std::string::npos) << line;
         }
-        EXPECT_EQ(lines[0], lines[1]);
         // The output ends once its device thread is free again: the pipe
         // has a reader now.
         std::this_thread::sleep_for(milliseconds(300));
@@ -278,38 +284,108 @@ TEST_F(SoundDeviceTest, AHangingDeviceHoldsNoPlayLongerThanTheSoundAndTheBound)
     close(reader);
 }
 
-// Catches trouble that goes untold when a device comes free between two
-// plays, as a stopped sound server's stream can give up on its own: the
-// first play runs past its bound (a server may only be slow), the device
-// thread then finishes, and the next play runs past its bound as well.
-// Two plays in a row past the bound are told, once.
-TEST_F(SoundDeviceTest, TwoPlaysInARowPastTheBoundAreToldAlsoWhereTheDeviceCameFreeBetween)
+// Catches a slow device called trouble: a device that keeps taking frames,
+// however slowly, is working. A file device writing into a small pipe that
+// is read at two thirds of the sound's pace takes a 600 ms sound in about
+// 0.9 s, past both allowances. Each play lasts until the device has taken the whole
+// sound, every frame arrives, and nothing is told.
+TEST_F(SoundDeviceTest, ASlowDeviceThatKeepsTakingFramesIsWaitedFor)
 {
     using namespace std::chrono;
-    const fs::path pipe = UseStalledDevice();
-    ASSERT_FALSE(pipe.empty());
-    const platform::Sound sound = testSound();
-    int reader = -1;
+    const fs::path pipe = dir_ / "slow";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    platform::Sound sound = testSound();
+    sound.samples.resize(static_cast<size_t>(sound.sampleRate * 6 / 10), 1000);  // 600 ms
+    const size_t bytesPerPlay = sound.samples.size() * 2;
+
+    // Reads 4 KiB (46 ms of the sound) every 70 ms from a pipe shrunk to
+    // 4 KiB, so the device can only write as fast as that.
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> got{0};
+    std::thread reader([&] {
+        const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETPIPE_SZ, 4096);
+        std::vector<char> buf(4096);
+        while (!stop) {
+            const ssize_t n = read(fd, buf.data(), buf.size());
+            if (n > 0)
+                got += static_cast<size_t>(n);
+            std::this_thread::sleep_for(milliseconds(70));
+        }
+        close(fd);
+    });
+    // The device thread may still write once the reader has gone.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::this_thread::sleep_for(milliseconds(50));
+    platform::AlsaSoundOutput output;
+    std::vector<steady_clock::duration> took;
+    const auto lines = StderrOf([&] {
+        for (int i = 0; i < 2; ++i) {
+            const auto start = steady_clock::now();
+            output.Play(sound);
+            took.push_back(steady_clock::now() - start);
+        }
+    });
+    const size_t arrived = got;
+    stop = true;
+    reader.join();
+    std::signal(SIGPIPE, previous);
+    EXPECT_TRUE(lines.empty()) << "a device that keeps taking frames is no trouble:\n" << joined(lines);
+    for (const auto& t : took)
+        EXPECT_GE(t, milliseconds(800)) << "a play ended before the slow device took the sound: "
+                                        << duration_cast<milliseconds>(t).count() << " ms";
+    // The last play's end may still sit in the pipe.
+    EXPECT_GE(arrived + 8192, 2 * bytesPerPlay) << "frames lost: " << arrived << " of " << 2 * bytesPerPlay << " bytes";
+}
+
+// Catches a play that holds the game for as long as a device dawdles: a
+// device that keeps taking frames, but at 70 % of the sound's pace, would
+// need 11.4 s for an 8 s sound. The play ends at the sound's length and the
+// hard bound, and the player is told that the sound did not finish.
+TEST_F(SoundDeviceTest, NoPlayHoldsTheGameLongerThanTheSoundAndTheHardBound)
+{
+    using namespace std::chrono;
+    const fs::path pipe = dir_ / "crawling";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    platform::Sound sound = testSound();
+    sound.samples.resize(static_cast<size_t>(sound.sampleRate) * 8, 1000);  // 8 s
+
+    // Reads 4 KiB (46 ms of the sound) every 66 ms from a 4 KiB pipe.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETPIPE_SZ, 4096);
+        std::vector<char> buf(4096);
+        while (!stop) {
+            [[maybe_unused]] const ssize_t n = read(fd, buf.data(), buf.size());
+            std::this_thread::sleep_for(milliseconds(66));
+        }
+        close(fd);
+    });
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::this_thread::sleep_for(milliseconds(50));
+    steady_clock::duration took{};
     {
         platform::AlsaSoundOutput output;
-        const auto afterFirst = StderrOf([&] {
-            output.Play(sound);
-            // Someone reads the pipe for a moment: the hung play ends and the
-            // device thread is free again.
-            reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-            std::this_thread::sleep_for(milliseconds(300));
-            close(reader);
-        });
-        // The next opening hangs again.
         const auto lines = StderrOf([&] {
+            const auto start = steady_clock::now();
             output.Play(sound);
-            reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            took = steady_clock::now() - start;
         });
-        EXPECT_TRUE(afterFirst.empty()) << "one play past its bound may be a slow server:\n" << joined(afterFirst);
-        ASSERT_EQ(lines.size(), 1u) << "the second play past its bound in a row is told once:\n" << joined(lines);
-        EXPECT_EQ(lines[0].rfind("korvan-memo: ", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find("playing silently"), std::string::npos) << lines[0];
-        std::this_thread::sleep_for(milliseconds(300));
+        const auto bound = seconds(8) + platform::AlsaSoundOutput::MaxHold;
+        EXPECT_GE(took, bound - milliseconds(50)) << duration_cast<milliseconds>(took).count() << " ms";
+        EXPECT_LT(took, bound + milliseconds(150)) << duration_cast<milliseconds>(took).count() << " ms";
+        ASSERT_EQ(lines.size(), 1u) << joined(lines);
+        EXPECT_EQ(lines[0].rfind("korvan-memo: the sound device did not finish the sound within ", 0), 0u) << lines[0];
+        stop = true;
+        reader.join();
     }
-    close(reader);
+    std::signal(SIGPIPE, previous);
 }
+

@@ -95,7 +95,15 @@ void TakeOverQtScale()
         return;
     char* end = nullptr;
     const double factor = std::strtod(value, &end);
-    if (end != value && *end == '\0' && factor > 0.0 && factor < 1.0) {
+    const bool number = end != value && *end == '\0' && std::isfinite(factor);
+    // Qt takes 0 or a negative factor as it comes (a window of a pixel, or
+    // one of 65216 pixels at -400, -400) and any large one too: what no
+    // screen can show is treated as unset, and the fit decides.
+    if (!number || factor <= 0.0 || factor > MaxQtScale) {
+        unsetenv("QT_SCALE_FACTOR");
+        return;
+    }
+    if (factor < 1.0) {
         playerScale = std::max(0.25, factor);
         unsetenv("QT_SCALE_FACTOR");
     }

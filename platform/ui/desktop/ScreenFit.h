@@ -64,8 +64,12 @@ double FitLargestWindow(const WindowExtent& largest);
 // to shown pixels. Without a fit both are the identity.
 double ScreenScale();
 // Called before Qt reads its environment: a QT_SCALE_FACTOR below 1 is
-// taken out of Qt's hands and kept for FitLargestWindow.
+// taken out of Qt's hands and kept for FitLargestWindow; one that is no
+// number, 0, negative or above MaxQtScale is removed, as if never set.
 void TakeOverQtScale();
+// The largest scale the player may ask of Qt: the hard game with a full
+// tray is then 3500 pixels wide, as much as the widest screens have.
+constexpr double MaxQtScale = 4.0;
 void SetScreenScale(double factor);
 int Scaled(int layoutPixels);
 
