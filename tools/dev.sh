@@ -35,10 +35,7 @@ packages=(
 # Where the releases name a package differently: Debian 13 ships Qt's SVG
 # image plugin, which the icon tests load, in a package of its own.
 release=$( . /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
-case "$release" in
-  12) packages+=(libqt6svg6) ;;
-  *) packages+=(qt6-svg-plugins) ;;
-esac
+[ "$release" = 12 ] || packages+=(qt6-svg-plugins)
 
 install_missing() {
   local missing=()
