@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Korvan-Memo and then plays or tests it.
+# Sets up a Debian 12 or 13 machine for Korvan-Memo and then plays or tests it.
 #   tools/dev.sh play   install what is missing, build, start the game
 #   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh deps   only install what is missing
 # Run it from anywhere; it works in the repository it lives in. It uses sudo
 # for the package installation when not run as root.
 set -euo pipefail
@@ -15,7 +16,7 @@ cd "$here"
 # Pulse server and ALSA's pulse plugin (which adds no default device) are.
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-private-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
+  qt6-base-dev libjpeg62-turbo-dev libsndfile1-dev libasound2-dev
   libgtest-dev libgmock-dev
   fonts-open-sans fontconfig
   xvfb xdotool x11-utils imagemagick
@@ -30,6 +31,11 @@ packages=(
   python3-gi gir1.2-gdkpixbuf-2.0 librsvg2-common libqt6svg6
   gnome-shell kwin-wayland xwayland libglib2.0-bin
 )
+
+# Where the releases name a package differently: Debian 13 ships Qt's SVG
+# image plugin, which the icon tests load, in a package of its own.
+release=$( . /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+[ "$release" = 12 ] || packages+=(qt6-svg-plugins)
 
 install_missing() {
   local missing=()
@@ -55,6 +61,9 @@ case "${1:-}" in
     build
     exec ./build/app/korvan-memo
     ;;
+  deps)
+    install_missing
+    ;;
   test)
     install_missing
     build
@@ -64,7 +73,7 @@ case "${1:-}" in
     ctest --test-dir build --output-on-failure -L blackbox
     ;;
   *)
-    echo "usage: tools/dev.sh play|test" >&2
+    echo "usage: tools/dev.sh play|test|deps" >&2
     exit 2
     ;;
 esac

@@ -30,6 +30,7 @@ void InitializeWindowSystem(int& argc, char** argv)
         return;
     }
     TakeOverQtScale();
+    PrepareForScreenReader();
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     new QApplication(argc, argv);  // lives until the process ends
     UseProgramStyle();

@@ -282,6 +282,8 @@ void Form::applyGeometry()
         menuBar_->setGeometry(0, barHeight, shownWidth, menuHeight);
     client_->setGeometry(0, barHeight + menuHeight, shownWidth, shownHeight);
     window_->setFixedSize(shown);
+    if (window_->windowHandle() && !compositorPlaces())
+        moveWindow();  // the resize placed it by its inside
     if (!compositorPlaces() || !window_->isVisible())
         return;
     // A window shown but not yet on the screen (shown in this same handler)
@@ -356,10 +358,18 @@ void Form::SetTop(int top)
     moveWindow();
 }
 
+// Every form is placed by its frame's outer corner (window gravity
+// NorthWest). Qt places by the frame only a window not yet made; a window
+// already made it moves, and every resize re-sends, by its inside (gravity
+// Static), which puts the frame off by the frame's side border.
 void Form::moveWindow()
 {
     movingWindow_ = true;
-    window_->move(Scaled(left_), Scaled(top_));
+    const QPoint corner(Scaled(left_), Scaled(top_));
+    if (QWindow* handle = window_->windowHandle())
+        handle->setFramePosition(corner);
+    else
+        window_->move(corner);
     movingWindow_ = false;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Error.h"
 #include "ErrorBox.h"
 #include "Form.h"
+#include "platform/ui/reader/Accessibility.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -13,9 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 namespace platform {
 
@@ -35,9 +33,8 @@ void passOnUpdate(QAccessibleEvent* event)
         return;
     if (passedOnTo)
         passedOnTo(event);
-    else if (QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration())
-        if (QPlatformAccessibility* accessibility = platform->accessibility())
-            accessibility->notifyAccessibilityUpdate(event);
+    else
+        PassOnToScreenReader(event);
 }
 
 // The keyboard's way into a window's menus, as desktop applications have it:

@@ -139,9 +139,14 @@ class Player:
         self.notices = []       # (role, text) of notifications as they showed
         self.renamed = []       # names after every name change
         self.focus_events = []  # names of the objects that got the focus
+        # (name, new description) of description changes that carry their
+        # text, which a screen reader speaks for the control it is on (Qt's
+        # bridge from 6.8 on; before, the change carries the control alone).
+        self.spoken_descriptions = []
         pyatspi.Registry.registerEventListener(self.on_showing, "object:state-changed:showing")
         pyatspi.Registry.registerEventListener(self.on_renamed, "object:property-change:accessible-name")
         pyatspi.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(self.on_described, "object:property-change:accessible-description")
         self.app = wait_for("the program on the accessibility bus", self.find_app, 20)
         # Read everything fresh from the program: what it answers now is what
         # a screen reader would hear now.
@@ -158,6 +163,13 @@ class Player:
     def on_renamed(self, event):
         try:
             self.renamed.append(event.source.name)
+        except GLib.Error:
+            pass
+
+    def on_described(self, event):
+        try:
+            if isinstance(event.any_data, str):
+                self.spoken_descriptions.append((event.source.name, event.any_data))
         except GLib.Error:
             pass
 
@@ -368,9 +380,9 @@ def focused_place(p):
     place the board names when its card has left."""
     focus = p.focused()
     check(focus is not None, "nothing has the keyboard focus")
-    if focus.name == "Spielfeld":
-        m = re.fullmatch(r"leerer Platz Zeile (\d+), Spalte (\d+)", focus.description)
-        check(m, "the board with the focus reads %r" % focus.description)
+    if focus.name.startswith("Spielfeld"):
+        m = re.fullmatch(r"Spielfeld, leerer Platz Zeile (\d+), Spalte (\d+)", focus.name)
+        check(m, "the board with the focus reads %r" % focus.name)
         return int(m.group(1)), int(m.group(2))
     return place_of(focus.name)
 
@@ -399,9 +411,19 @@ def turn(p, game, target):
                 return c.description[len("aufgedeckt "):]
         return None
     shown = wait_for("%s to turn face up" % name, face)
-    # ... and announced at once, for a screen reader to speak after the key.
-    wait_for("the turned face announced", lambda: ("aufgedeckt " + shown) in p.notices)
-    p.notices.remove("aufgedeckt " + shown)
+    # ... and announced at once, for a screen reader to speak after the key:
+    # by a notice, or by the focused card's own description where the change
+    # carries its text (never both: a screen reader would say it twice).
+    said = "aufgedeckt " + shown
+    wait_for("the turned face announced",
+             lambda: said in p.notices or (name, said) in p.spoken_descriptions)
+    pump(0.3)
+    check(not (said in p.notices and (name, said) in p.spoken_descriptions),
+          "the face of %s was announced and told as the focused card's description" % name)
+    if said in p.notices:
+        p.notices.remove(said)
+    else:
+        p.spoken_descriptions.remove((name, said))
     return shown
 
 

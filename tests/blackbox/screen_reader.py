@@ -37,6 +37,10 @@ READER_NAME = "korvan-orca"
 WAIT = 40.0
 
 
+# How the desktop words a button's role: "Druckknopf" (Orca 43), "Knopf"
+# (Orca 48). Only the wording differs; the program says the same.
+BUTTON = r"(Druckknopf|Knopf)"
+
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
 
 
@@ -86,7 +90,7 @@ class Session:
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(self.reader)
         # Its greeting says it runs, and that it speaks German.
-        self.hear("the screen reader's greeting", r"Bildschirmleser an")
+        return self.hear("the screen reader's greeting", r"Bildschirmleser an")
 
     def start_game(self):
         self.log = open(os.path.join(self.scratch, "program.log"), "w")
@@ -201,7 +205,13 @@ class Session:
         subprocess.run(["xdotool", "windowfocus", "--sync", ids[-1]], check=True)
 
 
-CARD = re.compile(r"^Karte Zeile (\d), Spalte (\d) Druckknopf")
+# A turned card's face and a judgement: a notice ("Benachrichtigung", which
+# Orca 48 says apart from its text) or, for the card the player is on, its
+# own description (Orca 48 speaks the change of the focused control).
+FACE = re.compile(r"^(Benachrichtigung )?aufgedeckt (.+?)\.?$")
+JUDGED = re.compile(r"^(Benachrichtigung )?(Kein Paar|Paar gefunden)")
+
+CARD = re.compile(r"^Karte Zeile (\d), Spalte (\d) " + BUTTON)
 
 
 def place_in(heard):
@@ -216,14 +226,14 @@ def place_in(heard):
 def start_window(s, window_opens):
     if window_opens:
         s.focus_window("Korvan-Memo")
-        s.note("(window)", s.hear("the start window's first button", r"^Beenden Druckknopf"))
-        s.press("Tab", "the start button", r"^Starten Druckknopf")
+        s.note("(window)", s.hear("the start window's first button", r"^Beenden " + BUTTON))
+        s.press("Tab", "the start button", r"^Starten " + BUTTON)
     else:
         # The window had the keyboard before the screen reader came: the
         # player moves the focus to hear where it is.
-        s.press("Tab", "the start button", r"^Starten Druckknopf")
-        s.press("shift+Tab", "the end button", r"^Beenden Druckknopf")
-        s.press("Tab", "the start button", r"^Starten Druckknopf")
+        s.press("Tab", "the start button", r"^Starten " + BUTTON)
+        s.press("shift+Tab", "the end button", r"^Beenden " + BUTTON)
+        s.press("Tab", "the start button", r"^Starten " + BUTTON)
 
 
 def menus(s):
@@ -277,10 +287,11 @@ class Board:
 
     def turn(self, target):
         self.move_to(target)
-        heard = self.s.press("space", "the turned card's face", r"^Benachrichtigung aufgedeckt ")
-        face = next(h for h in heard if h.startswith("Benachrichtigung aufgedeckt "))
-        face = face[len("Benachrichtigung aufgedeckt "):].rstrip(".")
+        heard = self.s.press("space", "the turned card's face", FACE)
+        face = next(FACE.match(h).group(2) for h in heard if FACE.match(h))
         check(":" not in face, "the face is read with punctuation: %r" % face)
+        said = [h for h in heard if FACE.match(h)]
+        check(len(said) == 1, "the face of %s was said %d times: %r" % (face, len(said), heard))
         self.known[target] = face
         return face
 
@@ -303,10 +314,14 @@ class Board:
             if second is None:
                 second = self.unknown()[0]
         face2 = self.turn(second)
-        verdict = self.s.hear("the judgement", r"^Benachrichtigung (Kein Paar|Paar gefunden)")
+        verdict = self.s.hear("the judgement", JUDGED)
         self.s.note("(judged)", verdict)
         self.last_heard = verdict
-        said = next(h for h in verdict if re.match(r"^Benachrichtigung (Kein Paar|Paar gefunden)", h))
+        judgements = [h for h in verdict if JUDGED.match(h)]
+        check(len(judgements) == 1, "the judgement was said %d times: %r" % (len(judgements), verdict))
+        empty = sum(h.count("leerer Platz") for h in verdict)
+        check(empty <= 1, "the empty place was said %d times: %r" % (empty, verdict))
+        said = "Benachrichtigung " + re.sub(r"^Benachrichtigung ", "", judgements[0])
         if face1 == face2:
             check(said == "Benachrichtigung Paar gefunden, %s." % face1 or
                   said == "Benachrichtigung Paar gefunden, %s" % face1,
@@ -322,9 +337,9 @@ class Board:
 
 def game_start(s, window_opens=True):
     start_window(s, window_opens)
-    heard = s.press("space", "the game's first card", r"^Karte Zeile 1, Spalte 1 Druckknopf")
+    heard = s.press("space", "the game's first card", r"^Karte Zeile 1, Spalte 1 " + BUTTON)
     check("verdeckt." in heard or "verdeckt" in heard, "the first card is not read face down: %r" % heard)
-    heard = s.press("Right", "a frame move", r"^Karte Zeile 1, Spalte 2 Druckknopf")
+    heard = s.press("Right", "a frame move", r"^Karte Zeile 1, Spalte 2 " + BUTTON)
     return Board(s, (1, 2))
 
 
@@ -368,8 +383,8 @@ def whole_game(s):
     # The high-score window comes forward (heard with the last judgement, or
     # once it has the keyboard); the first row is this game's.
     s.focus_window("Korvan-Memo Highscore")
-    if not any(h.startswith("Schließen Druckknopf") for h in board.last_heard):
-        s.note("(window)", s.hear("the high-score window", r"^Schließen Druckknopf"))
+    if not any(re.match(r"^Schließen " + BUTTON, h) for h in board.last_heard):
+        s.note("(window)", s.hear("the high-score window", r"^Schließen " + BUTTON))
     heard = s.press("Tab", "the first row", r"^Rang 1, Spiel 1, Punkte \d+, Level Leicht")
     heard = s.press("Tab", "the second row", r"^Rang 2, frei")
     # Escape closes it; with no window manager here, nothing else takes the
@@ -378,7 +393,7 @@ def whole_game(s):
     s.wait_hidden("Korvan-Memo Highscore")
     s.note("Escape", ["(the high-score window closed)"] + s.spoken())
     s.focus_window("Korvan-Memo")
-    s.note("(window)", s.hear("the game window again", r"^leerer Platz|^Karte Zeile"))
+    s.note("(window)", s.hear("the game window again", r"^leerer Platz|^Karte Zeile|^Spielfeld"))
     s.press("F10", "F10", r"^F10")
     s.press("Down", "the first item", r"^Neues Spiel")
     s.press("Down", "the second item", r"^Highscore")
@@ -398,7 +413,11 @@ def late_reader(s):
     s.start_game()
     s.focus_window("Korvan-Memo")
     time.sleep(1.0)
-    s.start_reader()
+    heard = s.start_reader()
+    # It learns which window is active, as when it ran first: the window's
+    # title, then the control that has the keyboard.
+    heard = s.hear("the active window's title", r"^Korvan-Memo( Rahmen)?\.?$", heard)
+    s.note("(reader)", heard)
     board = game_start(s, window_opens=False)
     board.attempt()
     status(s, board, 50 if board.found else 0, 1)

@@ -156,15 +156,16 @@ EOF
     echo "Depends: $depends"
     names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sort -u)
     local need
+    # Debian 13 names some of them for the 64-bit time_t: libqt6core6t64.
     for need in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-open-sans libc6 libstdc++6; do
-        grep -qx "$need" <<<"$names" || fail "Depends lacks $need"
+        grep -qx "$need\|${need}t64" <<<"$names" || fail "Depends lacks $need"
     done
     # libsndfile and alsa-lib are opened by the program itself (dlopen) when
     # the first click sound is read and played: no NEEDED entries, so
     # dpkg-shlibdeps does not name them, yet without them the program cannot
     # play a sound.
     for need in libsndfile1 libasound2; do
-        grep -qx "$need" <<<"$names" || fail "Depends lacks $need, which the program opens for its sound"
+        grep -qx "$need\|${need}t64" <<<"$names" || fail "Depends lacks $need, which the program opens for its sound"
     done
     # Wayland desktops run it natively with Qt's Wayland platform.
     local recommends

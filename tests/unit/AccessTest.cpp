@@ -5,10 +5,8 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QImage>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -244,9 +242,11 @@ TEST_F(AccessTest, ArrowsPassOverPlacesWhoseCardHasLeftAndTheFrameStaysOnAnEmpty
     ASSERT_TRUE(pairFound[0]);
     EXPECT_EQ(focusedCard(), 0) << "a card still counts as lying on the emptied place";
     EXPECT_TRUE(Game->board.HasReaderFocus()) << "a screen reader should hear the board on an empty place";
-    EXPECT_EQ(text(readerOf(Game->board), QAccessible::Description),
-              "leerer Platz Zeile " + std::to_string((y1 - 10) / 117 + 1) + ", Spalte " +
+    // The place as part of the board's name, which a screen reader says once.
+    EXPECT_EQ(text(readerOf(Game->board), QAccessible::Name),
+              "Spielfeld, leerer Platz Zeile " + std::to_string((y1 - 10) / 117 + 1) + ", Spalte " +
                   std::to_string((x1 - 10) / 117 + 1));
+    EXPECT_EQ(text(readerOf(Game->board), QAccessible::Description), "");
 
     // From the top-left corner, Right visits the 14 cards left, in order.
     std::vector<int> order = cardsOnScreen(16);
@@ -456,26 +456,31 @@ void record(QAccessibleEvent* event)
 }  // namespace
 
 // A screen reader listening: every change is recorded as the bridge would
-// send it.
+// get it, behind the program's own update handler, so that the menus' focus
+// filter runs as it runs for a screen reader. Qt sends nothing while no
+// accessibility bridge listens, and its offscreen platform has none: these
+// tests run on X with a bridge (reader-bridge.sh), and are skipped elsewhere.
 class ToldTest : public AccessTest {
 protected:
     void SetUp() override
     {
+        // The bridge switches itself on once it has found the accessibility bus.
+        const bool listening = QGuiApplication::platformName() == QStringLiteral("offscreen")
+                                   ? QAccessible::isActive()
+                                   : QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+        if (!listening)
+            GTEST_SKIP() << "no accessibility bridge listens on this platform: run through reader-bridge.sh";
         AccessTest::SetUp();
         told = &events;
-        QAccessible::installUpdateHandler(record);
-        reader()->setActive(true);
+        formerListener = platform::ListenInPlaceOfScreenReader(record);
     }
     void TearDown() override
     {
-        reader()->setActive(false);
-        QAccessible::installUpdateHandler(nullptr);
+        if (!told)
+            return;
+        platform::ListenInPlaceOfScreenReader(formerListener);
         told = nullptr;
         AccessTest::TearDown();
-    }
-    static QPlatformAccessibility* reader()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
     }
     std::vector<Told> about(QObject* object, QAccessible::Event type) const
     {
@@ -495,6 +500,7 @@ protected:
         return out;
     }
     std::vector<Told> events;
+    platform::ScreenReaderListener formerListener = nullptr;
 };
 
 TEST_F(ToldTest, AHiddenWindowTellsNothingWhileItsClockRuns)
@@ -540,7 +546,13 @@ TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
     Key(Qt::Key_Space);
     const int pair = (second + 1) / 2;
     const std::string face = faceNames[pair - 1];
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The bridge hands the description's text on, and a screen reader speaks
+    // the change of the card it is on: a notice as well would say it twice.
+    EXPECT_TRUE(notices().empty()) << "the face of the focused card is also announced";
+#else
     EXPECT_EQ(notices(), std::vector<std::string>{"aufgedeckt " + face});
+#endif
     const auto described = about(Game->Card(second).Widget(), QAccessible::DescriptionChanged);
     ASSERT_EQ(described.size(), 1u);
     EXPECT_EQ(described[0].description, "aufgedeckt " + face);
@@ -584,3 +596,41 @@ TEST_F(ToldTest, ATurnACoverAndTheFrameMovingAreToldAsTheyHappenAndNothingElse)
         EXPECT_LE(about(Game->Card(n).Widget(), QAccessible::DescriptionChanged).size(), 1u) << "card " << n;
     }
 }
+
+// Catches a menu's focus filter that keeps the focus from a screen reader
+// after the menu has closed: while a menu is open, the focus of a control
+// behind it is not told (the player is on the menu item); once it has
+// closed, the frame moving on the board is told again, menu after menu.
+TEST_F(ToldTest, FocusBehindAnOpenMenuIsNotToldAndIsToldAgainOnceTheMenuHasClosed)
+{
+    Start();
+    for (int menu = 1; menu <= 2; ++menu) {
+        SCOPED_TRACE("menu " + std::to_string(menu));
+        Key(Qt::Key_F10);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            << "F10 opened no menu";
+        // What Qt does when the arrows go from one menu to the next: the
+        // focus handed back to the control behind the menus.
+        events.clear();
+        const int behind = focusedCard();
+        ASSERT_NE(behind, 0);
+        QAccessibleEvent handedBack(Game->Card(behind).Widget(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&handedBack);
+        EXPECT_TRUE(about(Game->Card(behind).Widget(), QAccessible::Focus).empty())
+            << "the focus behind an open menu was told";
+
+        QApplication::activePopupWidget()->close();
+        Game->MenuBar()->setActiveAction(nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+        Game->Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Game->Window()));
+        Game->board.Widget()->setFocus();
+        events.clear();
+        Key(menu == 1 ? Qt::Key_Right : Qt::Key_Left);
+        const int now = focusedCard();
+        ASSERT_NE(now, behind) << "the arrow did not move the frame";
+        EXPECT_EQ(about(Game->Card(now).Widget(), QAccessible::Focus).size(), 1u)
+            << "the frame's move after the menu closed was not told";
+    }
+}
+

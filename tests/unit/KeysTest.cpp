@@ -88,7 +88,11 @@ platform::PictureButton& ButtonOf(Button b)
 }
 
 // The window as the one the player types into.
-void Activate(platform::Form* window) { QApplication::setActiveWindow(window->Window()); }
+void Activate(platform::Form* window)
+{
+    window->Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->Window()));
+}
 
 }  // namespace
 

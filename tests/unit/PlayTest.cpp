@@ -270,8 +270,8 @@ TEST_F(PlayTest, FaceIsOnTheScreenWhileTheClickSounds)
         ASSERT_FALSE(shown.isNull()) << "card " << n << ": no sound played";
 
         // What the card should look like, face and back, at its size.
-        const QImage& face = ReferencePicture(FacePath(PairOfCard(n)), QSize(100, 100));
-        const QImage& back = ReferencePicture("Data\\Pics\\leer.jpg", QSize(100, 100));
+        const QImage face = ReferencePicture(FacePath(PairOfCard(n)), QSize(100, 100));
+        const QImage back = ReferencePicture("Data\\Pics\\leer.jpg", QSize(100, 100));
         auto distance = [](const QImage& a, const QImage& b) { return MeanDifference(a, b); };
         // The screen showed the back before the click, so this compares
         // two states of the same place.

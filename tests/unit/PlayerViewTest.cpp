@@ -38,7 +38,7 @@ TEST_F(PlayerView, EveryDataPictureDecodesAsQtReadsIt)
         SCOPED_TRACE(path);
         platform::JpegImage decoder;
         decoder.LoadFromFile(path);
-        const QImage& reference = ReferencePicture(path, QSize());
+        const QImage reference = ReferencePicture(path, QSize());
         ASSERT_FALSE(reference.isNull());
         const QImage decoded = decoder.Picture().scaled(reference.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LE(MeanDifference(decoded, reference), SamePictureLimit);

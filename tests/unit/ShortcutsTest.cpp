@@ -29,7 +29,8 @@ std::vector<std::pair<std::string, std::string>> Items(platform::Form& form)
 void Press(platform::Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* window = form.Window();
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, key, modifiers);
 }
 

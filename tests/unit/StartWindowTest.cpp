@@ -164,7 +164,8 @@ TEST_F(StartWindow, StartButtonShowsTheGameAndHidesTheStartWindowForGood)
 TEST_F(StartWindow, EndButtonIsFirstInTheKeyboardOrder)
 {
     ShowStartWindow();
-    QApplication::setActiveWindow(Begin->Window());
+    Begin->Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Begin->Window()));
     EXPECT_EQ(Begin->Window()->focusWidget(), Begin->BtBtn_End.Widget());
     QWidget* next = Begin->BtBtn_End.Widget()->nextInFocusChain();
     while (next != Begin->BtBtn_End.Widget() && !(next->focusPolicy() & Qt::TabFocus))

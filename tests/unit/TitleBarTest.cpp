@@ -238,14 +238,16 @@ TEST_F(OwnTitleBar, IsDrawnAgainWhenItsWindowGainsOrLosesTheKeyboard)
     Help->Show();
     platform::TitleBar* bar = Begin->OwnTitleBar();
     ASSERT_NE(bar, nullptr);
-    QApplication::setActiveWindow(Help->Window());
+    Help->Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Help->Window()));
     QTest::qWait(50);
     // Each step moves the keyboard into or out of the start window.
     for (QWidget* active : {Begin->Window(), Help->Window(), Begin->Window()}) {
         SCOPED_TRACE(active->windowTitle().toStdString());
         const QImage before = bar->grab().toImage();
         EventCounter paints(bar, {QEvent::Paint});
-        QApplication::setActiveWindow(active);
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active));
         ASSERT_EQ(QApplication::activeWindow(), active);
         QTest::qWait(50);
         EXPECT_GT(paints.events, 0) << "the bar was not drawn again";

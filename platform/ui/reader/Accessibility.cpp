@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +39,15 @@ QAccessible::Role roleOf(Role role)
     }
     return QAccessible::StaticText;
 }
+
+// What the bridge offers of a reading. A place holding other controls says
+// its description as part of its name: Orca 48 speaks a panel's description
+// twice, once as the panel's text and once more as its description.
+std::string shownName(const Reading& r)
+{
+    return r.role == Role::Group && !r.description.empty() ? r.name + ", " + r.description : r.name;
+}
+std::string shownDescription(const Reading& r) { return r.role == Role::Group ? std::string() : r.description; }
 
 // Whether a screen reader is offered the widget at all: shown, and with
 // something to read.
@@ -72,8 +82,8 @@ public:
         if (!c)
             return QAccessibleWidget::text(t);
         switch (t) {
-        case QAccessible::Name: return QString::fromStdString(c->CurrentReading().name);
-        case QAccessible::Description: return QString::fromStdString(c->CurrentReading().description);
+        case QAccessible::Name: return QString::fromStdString(shownName(c->CurrentReading()));
+        case QAccessible::Description: return QString::fromStdString(shownDescription(c->CurrentReading()));
         default: return QAccessibleWidget::text(t);
         }
     }
@@ -194,6 +204,12 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* w = static_cast<QWidget*>(object);
+    // A form's window is a window to a screen reader, so that its becoming
+    // active is told as a window's (Qt leaves a plain widget's a client's).
+    if (w->isWindow() && std::any_of(w->children().begin(), w->children().end(), [](const QObject* o) {
+            return dynamic_cast<const ClientArea*>(o) != nullptr;
+        }))
+        return new QAccessibleWidget(w, QAccessible::Window);
     if (dynamic_cast<ClientArea*>(w))
         return new ClientAccessible(w);
     if (dynamic_cast<Notice*>(w))
@@ -266,9 +282,9 @@ void sendChangedReadings()
             if (QWidget* parent = w->parentWidget())
                 send(parent, QAccessible::ObjectReorder);
         }
-        if (now.name != before.name)
+        if (shownName(now) != shownName(before))
             send(w, QAccessible::NameChanged);
-        if (now.description != before.description)
+        if (shownDescription(now) != shownDescription(before))
             send(w, QAccessible::DescriptionChanged);
         // A widget that took or stopped taking input has been told of by the
         // window system already; what is left is a control that stays
@@ -280,6 +296,50 @@ void sendChangedReadings()
             QAccessible::updateAccessibility(&event);
         }
     }
+}
+
+namespace {
+
+ScreenReaderListener listener = nullptr;
+
+// From Qt 6.8 on the bridge hands a changed description on with its text,
+// and a screen reader speaks the change of the control it is on; before, it
+// hands on the control alone, and the change is not spoken. A notice that
+// says what the focused control's description now says would be heard twice.
+bool saidByFocusedControl(const QAccessibleEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    const auto* notice = event->type() == QAccessible::ObjectShow ? dynamic_cast<const Notice*>(event->object())
+                                                                   : nullptr;
+    if (!notice)
+        return false;
+    const std::string text = notice->accessibleName().toStdString();
+    for (const Control* c : Control::All())
+        if (c->HasReaderFocus() && c->Widget()->window() == notice->window() && c->CurrentReading().description == text)
+            return true;
+#else
+    (void)event;
+#endif
+    return false;
+}
+
+}  // namespace
+
+ScreenReaderListener ListenInPlaceOfScreenReader(ScreenReaderListener l) { return std::exchange(listener, l); }
+
+void PassOnToScreenReader(QAccessibleEvent* event)
+{
+    if (saidByFocusedControl(event))
+        return;
+    if (listener) {
+        listener(event);
+        return;
+    }
+    // Qt hands an event to the bridge only while no update handler is
+    // installed: the program's handler steps aside for this one event.
+    const QAccessible::UpdateHandler own = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(own);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class QAccessibleEvent;
+
 namespace platform {
 
 enum class Role {
@@ -37,5 +39,16 @@ void SendReadingChanges();
 // The readings of the shown controls compared with what was told, and what
 // differs sent.
 void sendChangedReadings();
+
+// Hands on an event that passed the program's own filters (the menus' focus
+// filter): to the listener put in place of the screen reader, or else to the
+// window system's accessibility bridge.
+void PassOnToScreenReader(QAccessibleEvent* event);
+
+// A listener in place of the window system's accessibility bridge: it hears
+// what a screen reader would be told, after the program's own filters.
+// nullptr gives the bridge back. Returns the listener that was in place.
+using ScreenReaderListener = void (*)(QAccessibleEvent*);
+ScreenReaderListener ListenInPlaceOfScreenReader(ScreenReaderListener listener);
 
 }  // namespace platform

@@ -1,94 +1,71 @@
 // Serves a screen reader that starts while the program runs.
 //
-// The window system's accessibility bridge decides once whether a screen
-// reader is there: when the program starts, or when the accessibility bus
-// appears. A screen reader started later brings the bus up itself and says
-// it is there (the bus's org.a11y.Status properties IsEnabled and
-// ScreenReaderEnabled) a moment after the bus appeared, by which time the
-// bridge has already looked and stays off for the rest of the run. So the
-// program watches those properties and has the bridge look again whenever
-// they change; it then connects to the accessibility bus and registers the
-// program, exactly as if the screen reader had been there at start-up.
+// Qt's accessibility bridge before 6.8 decides once whether a screen reader
+// is there: when the program starts, or when the accessibility bus appears.
+// A screen reader started later says it is there through the bus's
+// org.a11y.Status properties a moment after the bus appeared, by which time
+// that bridge has looked and stays off for the rest of the run. There the
+// bridge is switched on whenever an accessibility bus exists, through the
+// switch Qt documents for it; from 6.8 on the bridge watches the status
+// itself.
 //
-// Watching costs one match rule on the session bus that the bridge has
-// opened anyway; nothing is asked of the bus while nobody changes the
-// status.
+// Either way a screen reader that comes later has missed the window's
+// activation: once the status changes, the active window and the focused
+// control are told again, as the window system tells them when a window
+// becomes active.
 #include "ScreenReaderWatch.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QGuiApplication>
-#include <QMetaObject>
 #include <QTimer>
-#include <QtGui/private/dbusconnection_p.h>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/private/qspiaccessiblebridge_p.h>
-#include <qpa/qplatformintegration.h>
+#include <QWidget>
+#include <QtGlobal>
 
 namespace platform {
 
 namespace {
 
-// The bridge keeps its link to the accessibility bus's status to itself; an
-// explicit instantiation may name a private member, and this hands it out.
-struct StatusLink {
-    using Type = DBusConnection* QSpiAccessibleBridge::*;
-    friend Type member(StatusLink);
-};
-template <typename Tag, typename Tag::Type Member>
-struct Expose {
-    friend typename Tag::Type member(Tag) { return Member; }
-};
-template struct Expose<StatusLink, &QSpiAccessibleBridge::dbusConnection>;
+// A screen reader registers what it listens to right after it said it is
+// there; told earlier, it would not hear it.
+constexpr int ListenersSettle = 500;
 
-QSpiAccessibleBridge* bridge()
+void tellActiveWindow()
 {
-    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
-    return integration ? dynamic_cast<QSpiAccessibleBridge*>(integration->accessibility()) : nullptr;
-}
-
-bool statusOn(const QString& property)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.a11y.Status") << property;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           reply.arguments().first().value<QDBusVariant>().variant().toBool();
-}
-
-// The bridge looks at the status again, as it does when the bus appears.
-// Where it found the bus at start-up through the window system, it took
-// itself for on without ever being switched on: switch it as the status says.
-void lookAgain()
-{
-    QSpiAccessibleBridge* b = bridge();
-    if (!b)
+    QWidget* window = QApplication::activeWindow();
+    if (!QAccessible::isActive() || !window)
         return;
-    if (DBusConnection* link = b->*member(StatusLink{}))
-        QMetaObject::invokeMethod(link, "serviceRegistered", Qt::DirectConnection);
-    if (b->dBusConnection().isConnected()) {
-        const bool on = statusOn(QStringLiteral("IsEnabled")) || statusOn(QStringLiteral("ScreenReaderEnabled"));
-        if (on != b->isActive())
-            b->enabledChanged(on);
+    QAccessible::State activated;
+    activated.active = true;
+    QAccessibleStateChangeEvent event(window, activated);
+    QAccessible::updateAccessibility(&event);
+    if (QWidget* focus = QApplication::focusWidget()) {
+        QAccessibleEvent focused(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
     }
 }
 
 }  // namespace
+
+void PrepareForScreenReader()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+#endif
+}
 
 void WatchForScreenReader()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    // Any change of the status properties: the bridge reads them itself.
-    // No sender name in the rule, so that nothing is asked of the bus now.
+    // Any change of the status properties. No sender name in the rule, so
+    // that nothing is asked of the bus now.
     auto* later = new QTimer(QCoreApplication::instance());
     later->setSingleShot(true);
-    later->setInterval(0);
-    QObject::connect(later, &QTimer::timeout, [] { lookAgain(); });
+    later->setInterval(ListenersSettle);
+    QObject::connect(later, &QTimer::timeout, [] { tellActiveWindow(); });
     bus.connect(QString(), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("PropertiesChanged"), later, SLOT(start()));
 }
