@@ -77,7 +77,7 @@ protected:
     virtual void TakeDeferredSize() const {}
 
 private:
-    friend void sendChangedReadings();
+    friend struct ReadingTeller;
     void place();
 
     QWidget* widget_;

@@ -236,6 +236,12 @@ void InstallAccessibility()
     QAccessible::installFactory(interfaceFor);
 }
 
+// Compares the readings of the shown controls with what was told, and sends
+// what differs; a friend of the controls, as it keeps what they last told.
+struct ReadingTeller {
+    static void SendChanged();
+};
+
 void SendReadingChanges()
 {
     if (!QAccessible::isActive())
@@ -250,13 +256,13 @@ void SendReadingChanges()
     if (Control::Changes() != toldChanges || windows != toldWindows) {
         toldChanges = Control::Changes();
         toldWindows = windows;
-        sendChangedReadings();
+        ReadingTeller::SendChanged();
     }
     for (Board* b : Board::All())
         b->tellReaderFocus();
 }
 
-void sendChangedReadings()
+void ReadingTeller::SendChanged()
 {
     for (Control* c : Control::All()) {
         // A hidden window tells nothing: a screen reader reads it afresh

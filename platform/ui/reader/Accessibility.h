@@ -36,9 +36,6 @@ void InstallAccessibility();
 // names, descriptions and which control has the focus. Called after every
 // handler; does nothing while no screen reader listens.
 void SendReadingChanges();
-// The readings of the shown controls compared with what was told, and what
-// differs sent.
-void sendChangedReadings();
 
 // Hands on an event that passed the program's own filters (the menus' focus
 // filter): to the listener put in place of the screen reader, or else to the
