@@ -67,8 +67,6 @@ class WindowManager {
 public:
     enum class Kind { Bare, Mutter, KWin };
 
-inline void PrintTo(WindowManager::Kind kind, std::ostream* os) { *os << WindowManager::Name(kind); }
-
     // Starts it once the X server answers and returns when it manages the
     // screen (the root window names it as the supporting window manager).
     WindowManager(Kind kind, const std::string& display);
@@ -81,6 +79,8 @@ inline void PrintTo(WindowManager::Kind kind, std::ostream* os) { *os << WindowM
 private:
     pid_t group_ = -1;
 };
+
+inline void PrintTo(WindowManager::Kind kind, std::ostream* os) { *os << WindowManager::Name(kind); }
 
 // A Wayland compositor without a screen (weston's headless backend, drawn
 // in software so that screenshots work), on a socket of its own in a private
