@@ -24,16 +24,18 @@ def check(condition, message):
         raise Failure(message)
 
 
-def start_xvfb(procs):
-    """Starts an X server of its own and makes it this process's DISPLAY;
-    returns the display's name. The server is added to procs."""
+def start_xvfb(procs, size="1280x1024", own_session=False, make_current=True):
+    """Starts an X server of its own (size "WIDTHxHEIGHT", in a process
+    session of its own if asked) and, unless told not to, makes it this
+    process's DISPLAY; returns the display's name. The server is added to
+    procs."""
     # The X server reports its display number once it accepts clients;
     # -noreset keeps it from starting over whenever its last client leaves,
     # as the probe for the accessibility bus does.
     rfd, wfd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-        pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"],
+        pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=own_session)
     os.close(wfd)
     procs.append(xvfb)
     number = b""
@@ -45,7 +47,8 @@ def start_xvfb(procs):
         number += chunk
     os.close(rfd)
     display = ":" + number.decode().strip()
-    os.environ["DISPLAY"] = display
+    if make_current:
+        os.environ["DISPLAY"] = display
     return display
 
 

@@ -25,7 +25,7 @@ gi.require_version("Gio", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display_and_bus import Failure, check, game_folder  # noqa: E402
+from display_and_bus import Failure, check, game_folder, start_xvfb  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1366, 768
@@ -281,7 +281,7 @@ class Gnome(Shell):
                         "%dx%d" % (WIDTH, HEIGHT), "--wayland-display", self.socket], env, log)
         else:
             xvfb = []
-            self.display = start_xvfb_sized(xvfb)
+            self.display = start_xvfb(xvfb, "%dx%d" % (WIDTH, HEIGHT), own_session=True, make_current=False)
             self.procs.extend(xvfb)
             env["DISPLAY"] = self.display
             self.spawn(["gnome-shell", "--x11", "--replace"], env, log)
@@ -565,27 +565,6 @@ def read_all(fd):
                 break
             chunks.append(chunk)
     return b"".join(chunks)
-
-
-def start_xvfb_sized(procs):
-    """An Xvfb of the output's size, as start_xvfb starts one."""
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
-    os.close(wfd)
-    procs.append(xvfb)
-    number = b""
-    end = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        check(time.monotonic() < end, "Xvfb did not report a display")
-        chunk = os.read(rfd, 16)
-        check(chunk, "Xvfb ended before reporting a display")
-        number += chunk
-    os.close(rfd)
-    return ":" + number.decode().strip()
-
 
 
 # ---------------------------------------------------------------- the game
