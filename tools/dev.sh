@@ -50,6 +50,19 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The PulseAudio server of the sound tests, downloaded now, while the
+# package registry can be reached: the tests may run where it can't (CI's
+# Debian 13 root runs them without a network). tools/pulseaudio-session.sh
+# unpacks these files; without them it downloads them itself.
+sound_server_packages=build/sound-servers/debs
+fetch_sound_server_packages() {
+  compgen -G "$sound_server_packages/pulseaudio_*.deb" >/dev/null && return 0
+  mkdir -p "$sound_server_packages"
+  echo "Downloading the PulseAudio packages of the sound tests into $sound_server_packages"
+  (cd "$sound_server_packages" && apt-get download -q pulseaudio pulseaudio-utils libasound2-plugins) ||
+    echo "tools/dev.sh: could not download the PulseAudio packages; the sound tests will try again" >&2
+}
+
 build() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j"$(nproc)"
@@ -63,9 +76,11 @@ case "${1:-}" in
     ;;
   deps)
     install_missing
+    fetch_sound_server_packages
     ;;
   test)
     install_missing
+    fetch_sound_server_packages
     build
     # The black-box tests drive real window managers through X from outside;
     # they run after the others, each once: a failure is a failure.

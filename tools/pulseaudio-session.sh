@@ -4,7 +4,8 @@
 #   tools/pulseaudio-session.sh FOLDER CACHE [nosink]
 # The server's package conflicts with PipeWire's ALSA plugin, so it is not
 # installed: the packages pulseaudio, pulseaudio-utils and libasound2-plugins
-# are downloaded once into CACHE and unpacked there, and run from there.
+# are downloaded once into CACHE (or taken from CACHE/debs, where
+# tools/dev.sh put them) and unpacked there, and run from there.
 # With "nosink" the server has no output at all.
 # Once the server answers the script writes into FOLDER:
 #   asound.conf   an ALSA configuration whose "default" is this server
@@ -28,8 +29,13 @@ root=$cache/pulseaudio
   flock 9
   if [ ! -x "$root/usr/bin/pulseaudio" ]; then
     rm -rf "$cache/unpack" && mkdir -p "$cache/unpack/debs" || exit 1
-    (cd "$cache/unpack/debs" && apt-get download -q pulseaudio pulseaudio-utils libasound2-plugins) >"$cache/download.log" 2>&1 \
-      || { echo "pulseaudio-session: apt-get download failed:" >&2; cat "$cache/download.log" >&2; exit 1; }
+    # tools/dev.sh downloads them beforehand into CACHE/debs where it can.
+    if compgen -G "$cache/debs/pulseaudio_*.deb" >/dev/null; then
+      cp "$cache"/debs/*.deb "$cache/unpack/debs/" || exit 1
+    else
+      (cd "$cache/unpack/debs" && apt-get download -q pulseaudio pulseaudio-utils libasound2-plugins) >"$cache/download.log" 2>&1 \
+        || { echo "pulseaudio-session: apt-get download failed:" >&2; cat "$cache/download.log" >&2; exit 1; }
+    fi
     for deb in "$cache"/unpack/debs/*.deb; do dpkg-deb -x "$deb" "$cache/unpack/root" || exit 1; done
     rm -rf "$root" && mv "$cache/unpack/root" "$root" && rm -rf "$cache/unpack"
   fi
