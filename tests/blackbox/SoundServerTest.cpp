@@ -62,7 +62,9 @@ protected:
     }
 
     // Starts the server (with its sink, or none) and the program reaching
-    // it, and starts a game.
+    // it, and starts a game. A server that does not come up fails the test
+    // fatally: callers wrap it in ASSERT_NO_FATAL_FAILURE, so that nothing
+    // goes on to a game that never started.
     void StartGame(bool sink, bool record)
     {
         try {
@@ -126,7 +128,7 @@ TEST_P(SoundServerTest, OneAttemptSoundsThreeWholeClicks)
     const Reference click = clickReference();
     ASSERT_GT(click.peak, 1000) << "Click.wav is too quiet to be told from silence";
     ASSERT_GT(click.loud, 0);
-    StartGame(true, true);
+    ASSERT_NO_FATAL_FAILURE(StartGame(true, true));
 
     const int first = TurnCard(board_, 0);
     // The player's pace: the card clicks stand apart in the recording.
@@ -158,7 +160,7 @@ TEST_P(SoundServerTest, LongClicksPlayedBackToBackComeOutWhole)
 {
     constexpr int Rate = 44100;
     constexpr double Seconds = 0.8;
-    StartGame(true, true);
+    ASSERT_NO_FATAL_FAILURE(StartGame(true, true));
     WriteWav(Game().WorkDir() / "Data" / "Sound" / "Click.wav",
              std::vector<int16_t>(static_cast<size_t>(Rate * Seconds), 12000), Rate);
 
@@ -209,7 +211,7 @@ TEST_P(SoundServerTest, WithoutAnOutputNoClickHoldsTheGame)
 {
     const Reference click = clickReference();
     ASSERT_GT(click.seconds, 0);
-    StartGame(false, false);
+    ASSERT_NO_FATAL_FAILURE(StartGame(false, false));
     const auto limit = std::chrono::duration<double>(click.seconds) + Bound + Margin;
 
     int first = 0;
@@ -240,7 +242,7 @@ TEST_P(SoundServerTest, AStoppedServerHoldsTheGameNoLongerThanAClick)
 {
     const Reference click = clickReference();
     ASSERT_GT(click.peak, 1000);
-    StartGame(true, true);
+    ASSERT_NO_FATAL_FAILURE(StartGame(true, true));
     const auto limit = std::chrono::duration<double>(click.seconds) + Bound + Margin;
 
     const int first = TurnCard(board_, 0);
@@ -320,7 +322,7 @@ protected:
 // is heard whole too.
 TEST_P(DesktopRouteTest, EveryClickHeardWholeAndEachPlayHeldUntilItsEnd)
 {
-    StartGame(true, true);
+    ASSERT_NO_FATAL_FAILURE(StartGame(true, true));
     WriteWav(Game().WorkDir() / "Data" / "Sound" / "Click.wav",
              std::vector<int16_t>(static_cast<size_t>(Rate * Seconds), 12000), Rate);
 
