@@ -299,8 +299,16 @@ void Form::applyGeometry()
     // the compositor to place it at its new size.
     const QSize room = outputRoom(window_);
     const QPoint reach = placedCorner_ + QPoint(shown.width(), shown.height());
-    if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height()))
+    if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height())) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
         showAnewSoon();
+#else
+        // Qt 6.8 ended the program under GNOME Shell 48 when the window was
+        // shown anew from the timer: there it is shown anew at once.
+        Hide();
+        Show();
+#endif
+    }
 }
 
 void Form::showAnewSoon()
