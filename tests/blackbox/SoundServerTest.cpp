@@ -8,6 +8,7 @@
 #include "SoundServers.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -282,10 +283,30 @@ protected:
     static constexpr int Rate = 44100;
     static constexpr double Seconds = 0.06;
 
-    // The latency the route's sink reports.
+    // The latency the route's sink reports to the program. PipeWire 0.3
+    // counts the headset's tunnel latency in the delay its ALSA plugin
+    // gives; PipeWire 1.x (Debian 13) leaves it out, and there a play can be
+    // held for no more than the sound.
     static std::chrono::milliseconds Latency()
     {
-        return std::chrono::milliseconds(GetParam() == SoundServer::Kind::PipeWireHeadset ? SoundServer::HeadsetLatencyMs : 0);
+        if (GetParam() != SoundServer::Kind::PipeWireHeadset || PipeWireMajor() >= 1)
+            return std::chrono::milliseconds(0);
+        return std::chrono::milliseconds(SoundServer::HeadsetLatencyMs);
+    }
+
+    // The major version of the PipeWire library, from `pipewire --version`.
+    static int PipeWireMajor()
+    {
+        FILE* out = popen("pipewire --version 2>/dev/null", "r");
+        if (!out)
+            return 0;
+        char line[256];
+        int major = 0;
+        while (std::fgets(line, sizeof line, out))
+            if (std::sscanf(line, "Linked with libpipewire %d.", &major) == 1)
+                break;
+        pclose(out);
+        return major;
     }
 
     // Waits until the attempt whose card on `cell` showed `pair` is judged.
