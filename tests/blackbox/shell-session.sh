@@ -21,7 +21,10 @@ case "$1" in
   *) package= known= ;;
 esac
 # The package's version without its epoch, up to the first dot: 43, 48, 5, 6.
-version=$( [ -n "$package" ] && dpkg-query -W -f='${Version}' "$package" 2>/dev/null | sed 's/^[0-9]*://; s/[^0-9].*//')
+version=
+if [ -n "$package" ]; then
+  version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null | sed 's/^[0-9]*://; s/[^0-9].*//') || version=
+fi
 if [ -n "$version" ] && [ -n "$known" ] && [ "$version" -gt "$known" ]; then
   echo "skipped: $1 is version $version; this player judges it only up to version $known"
   exit 77
