@@ -50,6 +50,21 @@ Reference clickReference()
 
 std::string name(const ::testing::TestParamInfo<SoundServer::Kind>& info) { return SoundServer::Name(info.param); }
 
+// How many clicks of `seconds` each the recorded sounds hold, each sound a
+// whole number of them (clicks played without a gap come out as one longer
+// sound); a sound cut short or stretched fails the test.
+int WholeClicks(const std::vector<Burst>& sounds, double seconds)
+{
+    int plays = 0;
+    for (const auto& b : sounds) {
+        const int n = static_cast<int>(std::lround(b.length / seconds));
+        EXPECT_GE(n, 1) << "a click cut short:" << BurstsText(sounds);
+        EXPECT_NEAR(b.length, n * seconds, 0.003) << "a click cut short or stretched:" << BurstsText(sounds);
+        plays += n;
+    }
+    return plays;
+}
+
 }  // namespace
 
 class SoundServerTest : public BlackBoxTest, public ::testing::WithParamInterface<SoundServer::Kind> {
@@ -193,13 +208,7 @@ TEST_P(SoundServerTest, LongClicksPlayedBackToBackComeOutWhole)
     // twice as long.
     const auto sounds = Bursts(heard, 6000, 0.001);
     std::cout << "Heard:" << BurstsText(sounds) << std::endl;
-    int plays = 0;
-    for (const auto& b : sounds) {
-        const int n = static_cast<int>(std::lround(b.length / Seconds));
-        EXPECT_GE(n, 1) << "a click cut short:" << BurstsText(sounds);
-        EXPECT_NEAR(b.length, n * Seconds, 0.003) << "a click cut short or stretched:" << BurstsText(sounds);
-        plays += n;
-    }
+    const int plays = WholeClicks(sounds, Seconds);
     EXPECT_EQ(plays, 3) << "two card clicks and the judgement; heard:" << BurstsText(sounds);
     EXPECT_EQ(StderrLinesWith("sound"), 0) << "the server was there:\n" << Game().Stderr();
 }
@@ -388,13 +397,7 @@ TEST_P(DesktopRouteTest, EveryClickHeardWholeAndEachPlayHeldUntilItsEnd)
     ASSERT_GT(heard.rate, 0) << "no recording";
     const auto sounds = Bursts(heard, 6000, 0.001);
     std::cout << "Heard:" << BurstsText(sounds) << std::endl;
-    int plays = 0;
-    for (const auto& b : sounds) {
-        const int n = static_cast<int>(std::lround(b.length / Seconds));
-        EXPECT_GE(n, 1) << "a click cut short:" << BurstsText(sounds);
-        EXPECT_NEAR(b.length, n * Seconds, 0.003) << "a click cut short or stretched:" << BurstsText(sounds);
-        plays += n;
-    }
+    const int plays = WholeClicks(sounds, Seconds);
     EXPECT_EQ(plays, Plays) << "every click of three attempts; heard:" << BurstsText(sounds);
     EXPECT_EQ(StderrLinesWith("sound"), 0) << "the server was there:\n" << Game().Stderr();
     const auto least = std::chrono::duration<double>(Seconds) + Latency();
