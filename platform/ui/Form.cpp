@@ -300,14 +300,7 @@ void Form::applyGeometry()
     const QSize room = outputRoom(window_);
     const QPoint reach = placedCorner_ + QPoint(shown.width(), shown.height());
     if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height())) {
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
         showAnewSoon();
-#else
-        // Qt 6.8 ended the program under GNOME Shell 48 when the window was
-        // shown anew from the timer: there it is shown anew at once.
-        Hide();
-        Show();
-#endif
     }
 }
 
@@ -469,9 +462,13 @@ void Form::Hide()
     // A hidden window keeps no picture of itself: the image its contents are
     // drawn into (on X shared with the X server, the size of the whole
     // window) is given back. The window itself stays, with its place, title
-    // and stacking; Qt makes a new image of the window's size when it shows.
+    // and stacking; Qt makes a new image of the window's size when it
+    // paints the window shown again. One pixel, not none: on Wayland Qt
+    // remakes the image at once whenever the compositor tells a surface its
+    // scale, and Mutter tells a window shown anew before its first paint;
+    // an image of no pixels cannot be made there, and Qt then crashed.
     if (QBackingStore* store = window_->backingStore(); store && !window_->isVisible())
-        store->resize(QSize(0, 0));
+        store->resize(QSize(1, 1));
 }
 
 bool Form::Visible() const { return window_->isVisible(); }

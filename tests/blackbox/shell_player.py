@@ -704,10 +704,12 @@ class Player:
     # --- checks shared by every window the player opens
 
     def activation(self):
-        """Tokens asked for and tokens used, from the program's requests."""
+        """Tokens asked for and tokens used, from the program's requests.
+        Wayland's debug output names an object "name@id" with Debian 12's
+        libwayland (1.21) and "name#id" with Debian 13's (1.23)."""
         log = self.shell.log("program.log")
-        return (len(re.findall(r"-> xdg_activation_v1@\d+\.get_activation_token\(", log)),
-                len(re.findall(r"-> xdg_activation_v1@\d+\.activate\(", log)))
+        return (len(re.findall(r"-> xdg_activation_v1[@#]\d+\.get_activation_token\(", log)),
+                len(re.findall(r"-> xdg_activation_v1[@#]\d+\.activate\(", log)))
 
     def opened(self, w, what):
         """A window the player has just opened: it has the keyboard, the shell
@@ -761,7 +763,7 @@ class Player:
         # compositor leaves the frame to it (it offers no server-side
         # decoration, or the program's requests show none granted); a
         # menu line alone is under 30 pixels high and the bar adds 30.
-        granted = re.search(r"zxdg_toplevel_decoration_v1@\d+\.configure\(2\)", self.shell.log("program.log"))
+        granted = re.search(r"zxdg_toplevel_decoration_v1[@#]\d+\.configure\(2\)", self.shell.log("program.log"))
         if not self.shell.wayland or granted or client_top - y < 40:
             return
         rows = range(y + 4, y + 24)
