@@ -299,9 +299,8 @@ void Form::applyGeometry()
     // the compositor to place it at its new size.
     const QSize room = outputRoom(window_);
     const QPoint reach = placedCorner_ + QPoint(shown.width(), shown.height());
-    if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height())) {
+    if (!room.isEmpty() && (reach.x() > room.width() || reach.y() > room.height()))
         showAnewSoon();
-    }
 }
 
 void Form::showAnewSoon()
