@@ -8,16 +8,14 @@
 #   shell-session.sh gnome-wayland|gnome-x11|kwin-wayland|kwin-xwayland PROGRAM DATA_DIR [PICTURES_DIR]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-# The player is known to work with GNOME Shell 43 and KWin 5 (Debian 12).
-# With the newer shells of Debian 13 two runs cannot judge yet, and are
-# skipped, saying so: KWin 6 offers no screenshot interface in a virtual
-# session here, and under GNOME Shell 48 on Wayland Qt 6.8 leaves the
+# The player is known to work with GNOME Shell 43 (Debian 12). With the
+# newer shell of Debian 13 one run cannot judge yet, and is skipped, saying
+# so: under GNOME Shell 48 on Wayland Qt 6.8 leaves the
 # activation token it asked for as a menu closed unspent when "Schwer"
 # shows the hard window anew (a busy cursor), which the program does not
 # mend there yet. GNOME Shell 48 on X11 plays as on 43.
 case "$1" in
   gnome-wayland) package=gnome-shell known=43 ;;
-  kwin-*) package=kwin-wayland known=5 ;;
   *) package= known= ;;
 esac
 # The package's version without its epoch, up to the first dot: 43, 48, 5, 6.
