@@ -916,10 +916,13 @@ class Player:
         if not top:
             self.fail("expected the game window's board below its menu line")
         # The left edge as drawn: the light menu line against the dark desktop
-        # beside it. A shell may tell a window's place a few pixels off while
-        # it places a window shown anew.
+        # beside it, above the dark board (a light frame border beside the
+        # window, as KWin 6 draws one, is light in both rows). A shell may
+        # tell a window's place a few pixels off while it places a window
+        # shown anew.
         shot = self.shell.shot()
-        left = next((cx for cx in range(max(0, x - 8), x + 9) if shot.gray(cx, top - 3) > 180), x)
+        left = next((cx for cx in range(max(0, x - 8), x + 9)
+                     if shot.gray(cx, top - 3) > 180 and shot.gray(cx, top + 1) < 120), x)
         return left, top, width, y + height - top
 
     def expect_backs(self, cells, what):
