@@ -770,8 +770,10 @@ class Player:
         start = poll(10, lambda: self.window(TITLE, lambda w: w["focused"])) or start
         self.opened(start, "the start window")
         client = self.client(start, START_CLIENT[1])
-        # Its background drawn: dark below the menu line.
-        poll(10, lambda: self.shell.shot().gray(client[0] + 5, client[1] + 5) < 200)
+        # Its background drawn: dark below the light menu line (a window
+        # not drawn yet is dark all over).
+        poll(10, lambda: (lambda s: s.gray(client[0] + 5, client[1] + 5) < 200
+                          and s.gray(client[0] + 5, client[1] - 3) > 180)(self.shell.shot()))
         self.keep("start")
         self.own_title_bar(start, client[1], "the start window")
 
@@ -873,7 +875,10 @@ class Player:
         def sample(shot):
             return b"".join(shot.rgb[3 * (cy * shot.width + area[0]):3 * (cy * shot.width + area[0] + area[2])]
                             for cy in range(area[1], area[1] + area[3], 2))
-        shot = self.shell.shot()
+        # A picture of the output may come a frame or two behind the window
+        # it shows: the one in which the menu line is drawn.
+        shot = poll(5, lambda: (lambda s: s if len(self.menu_line(w, s, client_top)[1]) > title else None)(
+            self.shell.shot())) or self.shell.shot()
         row, centres = self.menu_line(w, shot, client_top)
         if len(centres) <= title:
             self.fail("expected %d menu titles in the menu line; found %d" % (title + 1, len(centres)))
