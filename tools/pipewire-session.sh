@@ -63,10 +63,11 @@ elif [ "${2:-}" = headset ]; then
   # A headset tells its clients its latency, as a wireless one does (the
   # codec's and the radio's delay on its port), so that a player can wait
   # for its sound to be heard. The tunnel is told its latency and declares
-  # it; PipeWire 1.4's tunnel drops what it declares once it is linked, and
-  # there a loopback sink in front of it declares the latency instead.
-  # PipeWire 0.3's loopback declares none: which way the headset is made is
-  # tried on a loopback of its own first, not assumed.
+  # it on its port; PipeWire 1.4's drops it there as soon as the server sets
+  # the other direction's latency on that port, and tells its clients none.
+  # There a loopback sink in front of the tunnel declares the latency
+  # instead. PipeWire 0.3's loopback declares none: which way the headset is
+  # made is tried on a loopback of its own first, not assumed.
   # A module loaded through pw-cli lives as long as that pw-cli.
   sink=headset
   server=${3:?headset needs a server} latency=${4:?headset needs a latency}
