@@ -18,6 +18,8 @@ struct NoDisplayCase {
 };
 
 // No display named at all, and one named that nobody serves.
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
 const NoDisplayCase noDisplayCases[] = {
     {"NoneNamed", ""},
     {"NamedButNotThere", ":4093"},

@@ -30,6 +30,8 @@ struct SignalCase {
     Moment moment;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
 const SignalCase signalCases[] = {
     {"TermAtTheStartWindow", SIGTERM, Moment::StartWindow},
     {"IntAtTheStartWindow", SIGINT, Moment::StartWindow},

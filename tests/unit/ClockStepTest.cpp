@@ -8,6 +8,7 @@
 
 #include "platform/core/WallClock.h"
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -25,6 +26,8 @@ struct WatchCase {
     long long phaseMs;  // how far into its second the wall clock starts
     std::vector<WatchStep> readings;
 };
+
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.name; }
 
 const WatchCase watchCases[] = {
     // Ticks of 10 ms across a turning second: no step, however the second
@@ -95,6 +98,8 @@ struct GameStep {
 // A faultless easy game takes 8 attempts of 2 s each: 16 s, so the final
 // score is 400 + 210 000 / (8 × 16) = 2040.625, shown as 2041. The steps
 // before the last attempt would end it at 0, 1 and −1 s.
+void PrintTo(const GameStep& c, std::ostream* os) { *os << c.name; }
+
 const GameStep gameSteps[] = {
     {"BackAnHourWhileCardsWait", 3, When::WhileWaiting, -3600},
     {"BackAnHourWhileTheLastPairWaits", 8, When::WhileWaiting, -3600},

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <sys/socket.h>
@@ -79,6 +80,8 @@ bool makeAtLimit(const fs::path& p) { return makeSized(p, platform::MaxDataFileB
 bool makePastLimit(const fs::path& p) { return makeSized(p, platform::MaxDataFileBytes + 1); }
 bool makeSparse4G(const fs::path& p) { return makeSized(p, 4ULL << 30); }
 bool makeDirectory(const fs::path& p) { return fs::create_directory(p); }
+
+void PrintTo(const Kind& c, std::ostream* os) { *os << c.name; }
 
 const Kind kinds[] = {
     {"NamedPipe", makePipe, "Not a regular file but a named pipe"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +17,8 @@ struct ScaleCase {
     const char* value;
     bool keptForQt;  // still set once the program has looked at it
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 const ScaleCase scaleCases[] = {
     {"Zero", "0", false},

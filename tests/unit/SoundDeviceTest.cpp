@@ -48,6 +48,56 @@ platform::Sound testSound()
     return s;
 }
 
+// Reads a file device's pipe at a pace of its own: the pipe shrunk to 4 KiB
+// (46 ms of the test sound), 4 KiB taken every `every`, so the device can
+// write only as fast as that. SIGPIPE is ignored while it lives, since the
+// device thread may still write once the reader has gone.
+class PacedPipeReader {
+public:
+    PacedPipeReader(const fs::path& pipe, std::chrono::milliseconds every)
+        : previous_(std::signal(SIGPIPE, SIG_IGN))
+        , thread_([this, pipe, every] {
+            const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd < 0)
+                return;
+            fcntl(fd, F_SETPIPE_SZ, 4096);
+            std::vector<char> buf(4096);
+            while (!stop_) {
+                const ssize_t n = read(fd, buf.data(), buf.size());
+                if (n > 0)
+                    got_ += static_cast<size_t>(n);
+                std::this_thread::sleep_for(every);
+            }
+            close(fd);
+        })
+    {
+        // The reader's end is open before the device opens the other.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~PacedPipeReader()
+    {
+        Stop();
+        std::signal(SIGPIPE, previous_);
+    }
+    PacedPipeReader(const PacedPipeReader&) = delete;
+    PacedPipeReader& operator=(const PacedPipeReader&) = delete;
+
+    // Stops reading; returns the bytes read until then.
+    size_t Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return got_;
+    }
+
+private:
+    void (*previous_)(int);
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> got_{0};
+    std::thread thread_;
+};
+
 class SoundDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -132,6 +182,8 @@ struct DeviceCase {
     std::vector<std::string> lines;    // words each stderr line must hold, in order
     std::vector<std::string> never;    // words no line may hold
 };
+
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
 
 const DeviceCase deviceCases[] = {
     {"Missing", {NoDevice, NoDevice, NoDevice}, {"no sound device (No such file or directory); playing silently"}, {}},
@@ -299,27 +351,7 @@ TEST_F(SoundDeviceTest, ASlowDeviceThatKeepsTakingFramesIsWaitedFor)
     sound.samples.resize(static_cast<size_t>(sound.sampleRate * 6 / 10), 1000);  // 600 ms
     const size_t bytesPerPlay = sound.samples.size() * 2;
 
-    // Reads 4 KiB (46 ms of the sound) every 70 ms from a pipe shrunk to
-    // 4 KiB, so the device can only write as fast as that.
-    std::atomic<bool> stop{false};
-    std::atomic<size_t> got{0};
-    std::thread reader([&] {
-        const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        fcntl(fd, F_SETPIPE_SZ, 4096);
-        std::vector<char> buf(4096);
-        while (!stop) {
-            const ssize_t n = read(fd, buf.data(), buf.size());
-            if (n > 0)
-                got += static_cast<size_t>(n);
-            std::this_thread::sleep_for(milliseconds(70));
-        }
-        close(fd);
-    });
-    // The device thread may still write once the reader has gone.
-    const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    std::this_thread::sleep_for(milliseconds(50));
+    PacedPipeReader reader(pipe, milliseconds(70));
     platform::AlsaSoundOutput output;
     std::vector<steady_clock::duration> took;
     const auto lines = StderrOf([&] {
@@ -329,10 +361,7 @@ TEST_F(SoundDeviceTest, ASlowDeviceThatKeepsTakingFramesIsWaitedFor)
             took.push_back(steady_clock::now() - start);
         }
     });
-    const size_t arrived = got;
-    stop = true;
-    reader.join();
-    std::signal(SIGPIPE, previous);
+    const size_t arrived = reader.Stop();
     EXPECT_TRUE(lines.empty()) << "a device that keeps taking frames is no trouble:\n" << joined(lines);
     for (const auto& t : took)
         EXPECT_GE(t, milliseconds(800)) << "a play ended before the slow device took the sound: "
@@ -354,22 +383,7 @@ TEST_F(SoundDeviceTest, NoPlayHoldsTheGameLongerThanTheSoundAndTheHardBound)
     platform::Sound sound = testSound();
     sound.samples.resize(static_cast<size_t>(sound.sampleRate) * 8, 1000);  // 8 s
 
-    // Reads 4 KiB (46 ms of the sound) every 66 ms from a 4 KiB pipe.
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        fcntl(fd, F_SETPIPE_SZ, 4096);
-        std::vector<char> buf(4096);
-        while (!stop) {
-            [[maybe_unused]] const ssize_t n = read(fd, buf.data(), buf.size());
-            std::this_thread::sleep_for(milliseconds(66));
-        }
-        close(fd);
-    });
-    const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    std::this_thread::sleep_for(milliseconds(50));
+    PacedPipeReader reader(pipe, milliseconds(66));
     steady_clock::duration took{};
     {
         platform::AlsaSoundOutput output;
@@ -383,9 +397,6 @@ TEST_F(SoundDeviceTest, NoPlayHoldsTheGameLongerThanTheSoundAndTheHardBound)
         EXPECT_LT(took, bound + milliseconds(150)) << duration_cast<milliseconds>(took).count() << " ms";
         ASSERT_EQ(lines.size(), 1u) << joined(lines);
         EXPECT_EQ(lines[0].rfind("korvan-memo: the sound device did not finish the sound within ", 0), 0u) << lines[0];
-        stop = true;
-        reader.join();
     }
-    std::signal(SIGPIPE, previous);
 }
 

@@ -67,6 +67,24 @@ bool RaiseErrorBox(const std::function<void(QMessageBox*)>& look)
     return seen;
 }
 
+// Opens the error box and runs `look` on its bar's close button from inside
+// the box's event loop; the box is closed afterwards. False when no box
+// opened or its bar had no close button.
+bool LookAtErrorBoxCloseButton(const std::function<void(QMessageBox*, QAbstractButton*)>& look)
+{
+    bool looked = false;
+    const bool opened = RaiseErrorBox([&](QMessageBox* box) {
+        platform::TitleBar* bar = BarOf(box);
+        QAbstractButton* button = bar ? bar->CloseButton() : nullptr;
+        if (!button)
+            return;
+        look(box, button);
+        looked = true;
+        box->done(0);
+    });
+    return opened && looked;
+}
+
 std::vector<platform::Form*> AllWindows() { return {Begin, Game, Info, Highscore, Help}; }
 
 class OwnTitleBar : public ProgramTest {
@@ -208,12 +226,7 @@ TEST_F(OwnTitleBar, TheErrorBoxCloseButtonLooksPressedWhilePressed)
 {
     ASSERT_TRUE(CreateWindows());
     Begin->Show();
-    bool looked = false;
-    const bool opened = RaiseErrorBox([&](QMessageBox* box) {
-        platform::TitleBar* bar = BarOf(box);
-        ASSERT_NE(bar, nullptr);
-        QAbstractButton* button = bar->CloseButton();
-        ASSERT_NE(button, nullptr);
+    const bool looked = LookAtErrorBoxCloseButton([](QMessageBox* box, QAbstractButton* button) {
         const QImage rest = button->grab().toImage();
         button->setDown(true);
         const QImage pressed = button->grab().toImage();
@@ -221,11 +234,8 @@ TEST_F(OwnTitleBar, TheErrorBoxCloseButtonLooksPressedWhilePressed)
         EXPECT_GT(MeanDifference(rest, pressed), 2.0);
         EXPECT_EQ(button->grab().toImage(), rest);
         EXPECT_TRUE(box->isVisible()) << "nothing was clicked";
-        looked = true;
-        box->done(0);
     });
-    ASSERT_TRUE(opened) << "no error box opened";
-    EXPECT_TRUE(looked);
+    EXPECT_TRUE(looked) << "no error box with a close button opened";
 }
 
 // Catches a bar that keeps the look it was first drawn with: when another
@@ -261,22 +271,14 @@ TEST_F(OwnTitleBar, TheErrorBoxCloseButtonIsANamedButtonForAScreenReaderAndTakes
 {
     ASSERT_TRUE(CreateWindows());
     Begin->Show();
-    bool looked = false;
-    const bool opened = RaiseErrorBox([&](QMessageBox* box) {
-        platform::TitleBar* bar = BarOf(box);
-        ASSERT_NE(bar, nullptr);
-        QAbstractButton* button = bar->CloseButton();
-        ASSERT_NE(button, nullptr);
+    const bool looked = LookAtErrorBoxCloseButton([](QMessageBox*, QAbstractButton* button) {
         QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(reading, nullptr);
         EXPECT_EQ(reading->role(), QAccessible::Button);
         EXPECT_EQ(reading->text(QAccessible::Name), QStringLiteral("Schließen"));
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
-        looked = true;
-        box->done(0);
     });
-    ASSERT_TRUE(opened) << "no error box opened";
-    EXPECT_TRUE(looked);
+    EXPECT_TRUE(looked) << "no error box with a close button opened";
 }
 
 // Catches an error box that keeps Qt's frame (with its maximise button)
