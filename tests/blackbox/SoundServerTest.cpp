@@ -239,6 +239,9 @@ TEST_P(SoundServerTest, WithoutAnOutputNoClickHoldsTheGame)
     WaitForJudgement(first);
     EXPECT_EQ(StderrLinesWith("sound"), 1) << Game().Stderr();
     EXPECT_EQ(StderrLinesWith("korvan-memo"), StderrLinesWith("sound")) << Game().Stderr();
+    // The line names what is missing, not the click's format, which any
+    // output would take.
+    EXPECT_EQ(StderrLinesWith("refuses 16-bit"), 0) << Game().Stderr();
     ChooseMenu(game_, 0, 2, 3, "Spiel > Beenden");
     ExpectCleanExit("after Spiel > Beenden");
 }
