@@ -23,6 +23,10 @@ done
 
 build=${1:-$here/build-bench}
 if [ $# -eq 0 ]; then
+  # The benchmarks are built with Google Benchmark, which the test command
+  # does not need, so tools/dev.sh does not install it.
+  dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'ok installed' ||
+    { echo "click-bench: the benchmarks need libbenchmark-dev (apt-get install libbenchmark-dev)" >&2; exit 1; }
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVAN_BUILD_BENCH=ON -DKORVAN_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" -j2 --target korvan_clickbench >/dev/null
 fi

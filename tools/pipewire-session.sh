@@ -7,9 +7,10 @@
 # PIPEWIRE_RUNTIME_DIR=FOLDER. With "nosink" the server has no output at
 # all, as on a machine whose only card is gone. With "pulse" it also serves
 # the Pulse protocol (pipewire-pulse) on FOLDER/pulse/native. With "headset"
-# the default sink is instead a tunnel of MS milliseconds' latency to the
-# Pulse server SERVER ("unix:PATH"), as a wireless headset is a sink of long
-# latency: what it plays comes out of that server. The server's process id goes
+# the default sink is instead a headset, a tunnel of MS milliseconds' latency
+# to the Pulse server SERVER ("unix:PATH"), which tells its clients that
+# latency, as a wireless headset is a sink of long latency that tells it:
+# what it plays comes out of that server. The server's process id goes
 # to FOLDER/pipewire.pid. Once the sink is there the script writes
 # FOLDER/ready; it then stays until it gets SIGTERM or SIGINT, or until the
 # process that started it has gone, and takes the server down with it.
@@ -59,18 +60,63 @@ if [ "${2:-}" = pulse ]; then
   children+=($!)
   for _ in $(seq 200); do [ -S "$dir/pulse/native" ] && break; sleep 0.025; done
 elif [ "${2:-}" = headset ]; then
+  # A headset tells its clients its latency, as a wireless one does (the
+  # codec's and the radio's delay on its port), so that a player can wait
+  # for its sound to be heard. The tunnel is told its latency and declares
+  # it on its port; PipeWire 1.4's drops it there as soon as the server sets
+  # the other direction's latency on that port, and tells its clients none.
+  # There a loopback sink in front of the tunnel declares the latency
+  # instead. PipeWire 0.3's loopback declares none: which way the headset is
+  # made is tried on a loopback of its own first, not assumed.
   # A module loaded through pw-cli lives as long as that pw-cli.
   sink=headset
-  mkfifo "$dir/tunnel.in"
-  pw-cli <"$dir/tunnel.in" >"$dir/tunnel.log" 2>&1 &
-  children+=($!)
-  exec 9>"$dir/tunnel.in"
   server=${3:?headset needs a server} latency=${4:?headset needs a latency}
-  echo "load-module libpipewire-module-pulse-tunnel { tunnel.mode=sink pulse.server.address=\"$server\" pulse.latency=$latency stream.props={ node.name=headset media.class=Audio/Sink audio.position=[FL FR] } }" >&9
-  for _ in $(seq 200); do
-    pw-cli ls Node 2>/dev/null | grep -q 'node.name = "headset"' && break
-    sleep 0.025
-  done
+  latency_ns=$((latency * 1000000))
+  node_id() {  # NAME
+    pw-cli ls Node 2>/dev/null | awk -v name="node.name = \"$1\"" \
+      '$1 == "id" { id = $2; sub(",", "", id) } index($0, name) { print id; exit }'
+  }
+  wait_node() {  # NAME
+    for _ in $(seq 200); do [ -n "$(node_id "$1")" ] && return 0; sleep 0.025; done
+    echo "pipewire-session: no node $1" >&2
+    return 1
+  }
+  tells_latency() {  # NAME: a port of it tells the headset's latency
+    local node port
+    node=$(node_id "$1")
+    for _ in $(seq 40); do
+      for port in $(pw-cli ls Port 2>/dev/null | awk -v node="node.id = \"$node\"" \
+                      '$1 == "id" { id = $2; sub(",", "", id) } index($0, node) { print id }'); do
+        pw-cli enum-params "$port" Latency 2>/dev/null | grep -q "Long $latency_ns\$" && return 0
+      done
+      sleep 0.025
+    done
+    return 1
+  }
+  module() {  # NAME LINE: the module's pw-cli, fed through the fifo NAME
+    mkfifo "$dir/$1"
+    pw-cli <"$dir/$1" >"$dir/$1.log" 2>&1 &
+    children+=($!)
+    local fd
+    exec {fd}>"$dir/$1"
+    echo "$2" >&"$fd"
+  }
+  loopback() {  # NAME TARGET
+    module "$1.in" "load-module libpipewire-module-loopback { capture.props={ node.name=$1 media.class=Audio/Sink audio.position=[FL FR] } playback.props={ node.name=$1.out target.object=$2 node.dont-reconnect=true node.passive=true audio.position=[FL FR] } }"
+    wait_node "$1" || finish
+    pw-cli set-param "$(node_id "$1")" ProcessLatency "{ ns = $latency_ns }" >"$dir/$1.latency.log" 2>&1
+  }
+  loopback trial testsink
+  link=headset
+  tells_latency trial && link=headset.link
+  kill "${children[-1]}"
+  wait "${children[-1]}" 2>/dev/null
+  unset 'children[-1]'
+  for _ in $(seq 200); do [ -z "$(node_id trial)" ] && break; sleep 0.025; done
+  module tunnel.in "load-module libpipewire-module-pulse-tunnel { tunnel.mode=sink pulse.server.address=\"$server\" pulse.latency=$latency stream.props={ node.name=$link media.class=Audio/Sink audio.position=[FL FR] } }"
+  wait_node "$link" || finish
+  [ "$link" = headset ] || loopback headset "$link"
+  tells_latency headset || { echo "pipewire-session: the headset does not tell its latency of $latency ms" >&2; finish; }
   pw-metadata 0 default.configured.audio.sink '{ "name": "headset" }' Spa:String:JSON >/dev/null
 fi
 # The session manager makes the sink the default once it knows it.

@@ -401,12 +401,14 @@ private:
         }
         err = alsa.snd_pcm_nonblock(pcm, 0);
         if (err >= 0 && (err = setFormat(alsa, pcm, sound)) < 0) {
-            // A sound server without any output refuses the stream itself.
+            // A sound server without any output refuses the stream itself:
+            // PulseAudio with an I/O error, PipeWire 1.x with "no such
+            // file" (it finds no sink to link the stream to).
             const bool server = alsa.snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG;
             alsa.snd_pcm_close(pcm);
             if (serverGone(err))
                 return "no sound server answering";
-            if (server && err == -EIO)
+            if (server && (err == -EIO || err == -ENOENT))
                 return "the sound server refuses a stream (no output device)";
             return "the sound device refuses " + describe(sound) + " (" + cause(err) + ")";
         }

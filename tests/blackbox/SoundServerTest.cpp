@@ -8,7 +8,6 @@
 #include "SoundServers.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -240,6 +239,9 @@ TEST_P(SoundServerTest, WithoutAnOutputNoClickHoldsTheGame)
     WaitForJudgement(first);
     EXPECT_EQ(StderrLinesWith("sound"), 1) << Game().Stderr();
     EXPECT_EQ(StderrLinesWith("korvan-memo"), StderrLinesWith("sound")) << Game().Stderr();
+    // The line names what is missing, not the click's format, which any
+    // output would take.
+    EXPECT_EQ(StderrLinesWith("refuses 16-bit"), 0) << Game().Stderr();
     ChooseMenu(game_, 0, 2, 3, "Spiel > Beenden");
     ExpectCleanExit("after Spiel > Beenden");
 }
@@ -292,30 +294,12 @@ protected:
     static constexpr int Rate = 44100;
     static constexpr double Seconds = 0.06;
 
-    // The latency the route's sink reports to the program. PipeWire 0.3
-    // counts the headset's tunnel latency in the delay its ALSA plugin
-    // gives; PipeWire 1.x (Debian 13) leaves it out, and there a play can be
-    // held for no more than the sound.
+    // The latency the route's sink tells its clients: the headset's (its
+    // session checks that it tells it); PipeWire's Pulse server, reached
+    // through the pulse plugin, tells none.
     static std::chrono::milliseconds Latency()
     {
-        if (GetParam() != SoundServer::Kind::PipeWireHeadset || PipeWireMajor() >= 1)
-            return std::chrono::milliseconds(0);
-        return std::chrono::milliseconds(SoundServer::HeadsetLatencyMs);
-    }
-
-    // The major version of the PipeWire library, from `pipewire --version`.
-    static int PipeWireMajor()
-    {
-        FILE* out = popen("pipewire --version 2>/dev/null", "r");
-        if (!out)
-            return 0;
-        char line[256];
-        int major = 0;
-        while (std::fgets(line, sizeof line, out))
-            if (std::sscanf(line, "Linked with libpipewire %d.", &major) == 1)
-                break;
-        pclose(out);
-        return major;
+        return std::chrono::milliseconds(GetParam() == SoundServer::Kind::PipeWireHeadset ? SoundServer::HeadsetLatencyMs : 0);
     }
 
     // Waits until the attempt whose card on `cell` showed `pair` is judged.
@@ -401,6 +385,10 @@ TEST_P(DesktopRouteTest, EveryClickHeardWholeAndEachPlayHeldUntilItsEnd)
     EXPECT_EQ(plays, Plays) << "every click of three attempts; heard:" << BurstsText(sounds);
     EXPECT_EQ(StderrLinesWith("sound"), 0) << "the server was there:\n" << Game().Stderr();
     const auto least = std::chrono::duration<double>(Seconds) + Latency();
+    std::cout << "Held (ms):";
+    for (const auto& held : holds)
+        std::cout << ' ' << std::lround(std::chrono::duration<double, std::milli>(held).count());
+    std::cout << std::endl;
     for (size_t i = 0; i < holds.size(); ++i)
         EXPECT_GE(holds[i], least) << "card click " << i << " held the game only "
                                    << std::chrono::duration<double, std::milli>(holds[i]).count()

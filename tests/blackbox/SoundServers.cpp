@@ -308,11 +308,22 @@ int SoundServer::PlaybackStreams() const
     FILE* out = popen(command.c_str(), "r");
     if (!out)
         return -1;
+    // Each node's lines follow its "id" line. The headset's own loopback
+    // (where it has one) plays into the tunnel for as long as it exists.
     int streams = 0;
+    bool stream = false, own = false;
     char line[512];
-    while (std::fgets(line, sizeof line, out))
-        if (std::strstr(line, "media.class = \"Stream/Output/Audio\""))
-            ++streams;
+    const auto count = [&] {
+        streams += stream && !own;
+        stream = own = false;
+    };
+    while (std::fgets(line, sizeof line, out)) {
+        if (std::strstr(line, "\tid "))
+            count();
+        stream = stream || std::strstr(line, "media.class = \"Stream/Output/Audio\"");
+        own = own || std::strstr(line, "node.name = \"headset.out\"");
+    }
+    count();
     return pclose(out) == 0 ? streams : -1;
 }
 

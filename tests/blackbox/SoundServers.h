@@ -43,9 +43,9 @@ class SoundServer {
 public:
     // PipeWire reached through its own ALSA plugin; PulseAudio through
     // ALSA's pulse plugin; PipeWire's Pulse server through ALSA's pulse
-    // plugin; PipeWire whose default sink is a headset of HeadsetLatency,
-    // a tunnel to a PulseAudio server whose null sink is what the listener
-    // hears.
+    // plugin; PipeWire whose default sink is a headset of HeadsetLatency
+    // that tells its clients that latency, a tunnel to a PulseAudio server
+    // whose null sink is what the listener hears.
     enum class Kind { PipeWire, PulseAudio, PipeWirePulse, PipeWireHeadset };
     static const char* Name(Kind kind);
     static constexpr int HeadsetLatencyMs = 250;

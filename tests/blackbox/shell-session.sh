@@ -8,11 +8,10 @@
 #   shell-session.sh gnome-wayland|gnome-x11|kwin-wayland|kwin-xwayland PROGRAM DATA_DIR [PICTURES_DIR]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-# The player is known to work with GNOME Shell 43 and 48 (Debian 12 and 13)
-# and KWin 5. With KWin 6 the runs cannot judge yet, and are skipped, saying
-# so: KWin 6 offers no screenshot interface in a virtual session here.
+# The player is known to work with GNOME Shell 43 and 48 and KWin 5 and 6
+# (Debian 12 and 13); a newer shell can be listed here with the last major
+# version the player was seen to judge, and its run is skipped above it.
 case "$1" in
-  kwin-*) package=kwin-wayland known=5 ;;
   *) package= known= ;;
 esac
 # The package's version without its epoch, up to the first dot: 43, 48, 5, 6.

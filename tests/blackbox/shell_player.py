@@ -16,7 +16,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import gi
@@ -421,9 +420,10 @@ KEYCODES = {"Escape": 1, "Return": 28, "F1": 59, "F10": 68, "Right": 106, "Left"
 
 
 class KWin(Shell):
-    """KWin on Wayland with a virtual output and Xwayland; input through its
-    fake-input protocol (a small client of the tests' own), pictures through
-    its screenshot interface, windows through its scripting."""
+    """KWin on Wayland with Xwayland, its one output a window of an Xvfb
+    of the output's size (its X11 windowed backend); input through its
+    fake-input protocol (a small client of the tests' own), pictures from
+    that Xvfb, windows through its scripting."""
 
     def __init__(self, scratch, x11_program=False):
         super().__init__(scratch)
@@ -433,19 +433,29 @@ class KWin(Shell):
         self.name = "KWin (Wayland%s)" % (", the program on Xwayland" if x11_program else "")
         self.bus = session_bus()
         self.scripts = 0
+        # The pictures: KWin 6's screenshot interface needs OpenGL
+        # compositing, which a virtual output without a render node never
+        # gets (it composites with QPainter). KWin draws what a player sees,
+        # frames, shadows and all, into its window in the Xvfb instead,
+        # whatever it composites with; that window is the Xvfb's whole
+        # screen.
+        xvfb = []
+        self.host = start_xvfb(xvfb, "%dx%d" % (WIDTH, HEIGHT), own_session=True, make_current=False)
+        self.procs.extend(xvfb)
         # The packaged binary carries a file capability that a container
-        # may refuse; a copy has none.
+        # may refuse; a copy has none. Its name stays kwin_wayland: KWin 6
+        # loads its own Qt platform only into a program of that name.
         kwin = os.path.join(scratch, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), kwin)
         self.socket = "korvan-kwin"
-        env = dict(os.environ, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
-                   XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        env = dict(os.environ, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", XDG_SESSION_TYPE="wayland",
+                   XDG_CURRENT_DESKTOP="KDE", DISPLAY=self.host)
         for k in [k for k in env if k.startswith("QT_")]:
             del env[k]
-        self.spawn([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT), "--xwayland",
-                    "--socket", self.socket, "--no-lockscreen"], env, self.log_file("shell.log"))
-        check(poll(BOUND, lambda: self.alive() and has_owner(self.bus, "org.kde.KWin") and self.screenshots(), 0.1),
-              "KWin did not come up with its screenshot interface within %d s; its log:\n%s"
+        self.spawn([kwin, "--x11-display", self.host, "--width", str(WIDTH), "--height", str(HEIGHT),
+                    "--xwayland", "--socket", self.socket, "--no-lockscreen"], env, self.log_file("shell.log"))
+        check(poll(BOUND, lambda: self.alive() and has_owner(self.bus, "org.kde.KWin") and self.output_shown(), 0.1),
+              "KWin did not come up with its output shown in the Xvfb within %d s; its log:\n%s"
               % (BOUND, self.log("shell.log")[-6000:]))
         tool = os.environ.get("KORVAN_KWIN_INPUT") or os.path.join(HERE, "kwin-input")
         self.input = subprocess.Popen([tool], env=dict(os.environ, WAYLAND_DISPLAY=self.socket),
@@ -458,12 +468,11 @@ class KWin(Shell):
         check(self.procs[-1].poll() is None, "KWin ended; its log:\n%s" % self.log("shell.log")[-6000:])
         return True
 
-    def screenshots(self):
-        try:
-            bus_call(self.bus, "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Peer", "Ping")
-            return True
-        except GLib.Error:
-            return False
+    def output_shown(self):
+        """Whether KWin's output window covers the Xvfb's screen, mapped."""
+        tree = subprocess.run(["xwininfo", "-display", self.host, "-root", "-children"], capture_output=True,
+                              text=True).stdout
+        return re.search(r"\s%dx%d\+0\+0\s" % (WIDTH, HEIGHT), tree) is not None
 
     def windows(self):
         self.scripts += 1
@@ -492,32 +501,14 @@ class KWin(Shell):
         return out
 
     def shot(self):
-        read, write = os.pipe()
-        fds = Gio.UnixFDList.new_from_array([write])
-        data = bytearray()
-        reader = threading.Thread(target=lambda: data.extend(read_all(read)))
-        reader.start()
-        try:
-            reply, _ = self.bus.call_with_unix_fd_list_sync(
-                "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureArea",
-                GLib.Variant("(iiuua{sv}h)", (0, 0, WIDTH, HEIGHT, {}, 0)), GLib.VariantType("(a{sv})"),
-                Gio.DBusCallFlags.NONE, 10000, fds, None)
-        finally:
-            os.close(write)
-            reader.join(20)
-        info = reply.unpack()[0]
-        w, h, stride, form = info["width"], info["height"], info["stride"], info["format"]
-        # QImage's formats: 4 to 6 are 32-bit ARGB words, in memory B, G, R, A
-        # here; 16 to 19 hold R, G, B, A in that order.
-        order = (2, 1, 0) if form in (4, 5, 6) else (0, 1, 2)
-        rgb = bytearray(3 * w * h)
-        for y in range(h):
-            row = data[y * stride:y * stride + 4 * w]
-            out = 3 * w * y
-            rgb[out:out + 3 * w:3] = row[order[0]::4]
-            rgb[out + 1:out + 3 * w:3] = row[order[1]::4]
-            rgb[out + 2:out + 3 * w:3] = row[order[2]::4]
-        return Picture(w, h, bytes(rgb))
+        # The Xvfb's screen as raw RGB; the pointer, an X cursor of the
+        # Xvfb's, is not in it, as it was not in KWin's own screenshots.
+        raw = subprocess.run(["import", "-display", self.host, "-window", "root", "-depth", "8", "rgb:-"],
+                             capture_output=True, timeout=20)
+        check(raw.returncode == 0 and len(raw.stdout) == 3 * WIDTH * HEIGHT,
+              "no picture of KWin's output from the Xvfb (%d bytes): %s"
+              % (len(raw.stdout), raw.stderr.decode(errors="replace").strip()))
+        return Picture(WIDTH, HEIGHT, raw.stdout)
 
     def send(self, line):
         self.input.stdin.write(line + "\n")
@@ -542,10 +533,11 @@ class KWin(Shell):
             env.pop("DISPLAY", None)
             env.update(WAYLAND_DISPLAY=self.socket)
             return env
-        # The room's /tmp holds the one X display there is, the shell's
-        # Xwayland, which KWin starts with an authority file in the runtime
-        # folder.
-        sockets = poll(BOUND, lambda: [n for n in os.listdir("/tmp/.X11-unix") if n.startswith("X")])
+        # The room's /tmp holds two X displays: the Xvfb that shows KWin's
+        # output and the shell's Xwayland, which KWin starts with an
+        # authority file in the runtime folder.
+        host = "X" + self.host[1:]
+        sockets = poll(BOUND, lambda: [n for n in os.listdir("/tmp/.X11-unix") if n.startswith("X") and n != host])
         check(sockets, "KWin's Xwayland did not come up")
         auth = [os.path.join(os.environ["XDG_RUNTIME_DIR"], n) for n in os.listdir(os.environ["XDG_RUNTIME_DIR"])
                 if n.startswith("xauth_")]
@@ -554,17 +546,6 @@ class KWin(Shell):
         if auth:
             env.update(XAUTHORITY=auth[0])
         return env
-
-
-def read_all(fd):
-    chunks = []
-    with os.fdopen(fd, "rb") as f:
-        while True:
-            chunk = f.read(1 << 20)
-            if not chunk:
-                break
-            chunks.append(chunk)
-    return b"".join(chunks)
 
 
 # ---------------------------------------------------------------- the game
@@ -791,8 +772,10 @@ class Player:
         start = poll(10, lambda: self.window(TITLE, lambda w: w["focused"])) or start
         self.opened(start, "the start window")
         client = self.client(start, START_CLIENT[1])
-        # Its background drawn: dark below the menu line.
-        poll(10, lambda: self.shell.shot().gray(client[0] + 5, client[1] + 5) < 200)
+        # Its background drawn: dark below the light menu line (a window
+        # not drawn yet is dark all over).
+        poll(10, lambda: (lambda s: s.gray(client[0] + 5, client[1] + 5) < 200
+                          and s.gray(client[0] + 5, client[1] - 3) > 180)(self.shell.shot()))
         self.keep("start")
         self.own_title_bar(start, client[1], "the start window")
 
@@ -894,7 +877,10 @@ class Player:
         def sample(shot):
             return b"".join(shot.rgb[3 * (cy * shot.width + area[0]):3 * (cy * shot.width + area[0] + area[2])]
                             for cy in range(area[1], area[1] + area[3], 2))
-        shot = self.shell.shot()
+        # A picture of the output may come a frame or two behind the window
+        # it shows: the one in which the menu line is drawn.
+        shot = poll(5, lambda: (lambda s: s if len(self.menu_line(w, s, client_top)[1]) > title else None)(
+            self.shell.shot())) or self.shell.shot()
         row, centres = self.menu_line(w, shot, client_top)
         if len(centres) <= title:
             self.fail("expected %d menu titles in the menu line; found %d" % (title + 1, len(centres)))
@@ -937,10 +923,13 @@ class Player:
         if not top:
             self.fail("expected the game window's board below its menu line")
         # The left edge as drawn: the light menu line against the dark desktop
-        # beside it. A shell may tell a window's place a few pixels off while
-        # it places a window shown anew.
+        # beside it, above the dark board (a light frame border beside the
+        # window, as KWin 6 draws one, is light in both rows). A shell may
+        # tell a window's place a few pixels off while it places a window
+        # shown anew.
         shot = self.shell.shot()
-        left = next((cx for cx in range(max(0, x - 8), x + 9) if shot.gray(cx, top - 3) > 180), x)
+        left = next((cx for cx in range(max(0, x - 8), x + 9)
+                     if shot.gray(cx, top - 3) > 180 and shot.gray(cx, top + 1) < 120), x)
         return left, top, width, y + height - top
 
     def expect_backs(self, cells, what):
