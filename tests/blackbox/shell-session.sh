@@ -8,21 +8,6 @@
 #   shell-session.sh gnome-wayland|gnome-x11|kwin-wayland|kwin-xwayland PROGRAM DATA_DIR [PICTURES_DIR]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-# The player is known to work with GNOME Shell 43 and 48 and KWin 5 and 6
-# (Debian 12 and 13); a newer shell can be listed here with the last major
-# version the player was seen to judge, and its run is skipped above it.
-case "$1" in
-  *) package= known= ;;
-esac
-# The package's version without its epoch, up to the first dot: 43, 48, 5, 6.
-version=
-if [ -n "$package" ]; then
-  version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null | sed 's/^[0-9]*://; s/[^0-9].*//') || version=
-fi
-if [ -n "$version" ] && [ -n "$known" ] && [ "$version" -gt "$known" ]; then
-  echo "skipped: $1 is version $version; this player judges it only up to version $known"
-  exit 77
-fi
 if [ "${KORVAN_SHELL_ROOM:-}" != 1 ]; then
   export KORVAN_SHELL_ROOM=1
   exec unshare --mount --net --pid --fork --kill-child --mount-proc "$0" "$@"
