@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -83,6 +83,16 @@ const std::map<std::string, std::string>& expectedOutcomes()
     return outcomes;
 }
 
+// The decoder's own refusal: "JPEG error #" and a number from 1 on.
+bool IsJpegErrorNumber(const std::string& text)
+{
+    const std::string prefix = "JPEG error #";
+    if (text.rfind(prefix, 0) != 0 || text.size() == prefix.size() || text[prefix.size()] == '0')
+        return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(prefix.size()), text.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 }  // namespace
 
 class FuzzInput : public ::testing::TestWithParam<Input> {};
@@ -105,7 +115,7 @@ TEST_P(FuzzInput, EndsInAValidResultOrTheLoadersError)
             decoded = true;
         } catch (const platform::Error& e) {
             outcome = e.what();
-            EXPECT_TRUE(std::regex_match(outcome, std::regex("JPEG error #[1-9][0-9]*"))) << outcome;
+            EXPECT_TRUE(IsJpegErrorNumber(outcome)) << outcome;
         }
     } else {
         try {
