@@ -127,10 +127,8 @@ TEST_F(GrowInPlace, TheGameWindowIsShownAnewOnlyWhenItWouldReachPastTheOutput)
         EXPECT_TRUE(Game->Visible());
         EXPECT_EQ(Game->Window()->size(), QSize(width, height + chrome));
         // Shown anew a moment later, once the compositor has answered what
-        // was asked of it (Qt 6.8: at once), and not twice.
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // was asked of it, and not twice.
         EXPECT_EQ(hides.events, 0);
-#endif
         QTest::qWait(platform::Form::ShowAnewDelayMs + 100);
         EXPECT_TRUE(Game->Visible());
         EXPECT_EQ(hides.events, c.shownAnew ? 1 : 0);
