@@ -6,6 +6,8 @@
 
 #include <alloca.h>
 #include <locale.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -458,6 +460,15 @@ constexpr auto GiveUpAfter = std::chrono::seconds(2);
 
 void runDevice(std::shared_ptr<AlsaSoundOutput::Shared> shared)
 {
+    // A device that writes into a pipe (ALSA's file device, a pipe to a
+    // command) whose reader has gone would end the whole game with SIGPIPE.
+    // Blocked in this thread, where ALSA writes, the write fails with EPIPE
+    // instead and the device reports a failure like any other.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+
     auto& s = *shared;
     Device device(s);
     std::unique_lock lock(s.mutex);

@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,13 +49,12 @@ platform::Sound testSound()
 
 // Reads a file device's pipe at a pace of its own: the pipe shrunk to 4 KiB
 // (46 ms of the test sound), 4 KiB taken every `every`, so the device can
-// write only as fast as that. SIGPIPE is ignored while it lives, since the
-// device thread may still write once the reader has gone.
+// write only as fast as that. The device thread may still write once the
+// reader has gone, as a given-up sound's does.
 class PacedPipeReader {
 public:
     PacedPipeReader(const fs::path& pipe, std::chrono::milliseconds every)
-        : previous_(std::signal(SIGPIPE, SIG_IGN))
-        , thread_([this, pipe, every] {
+        : thread_([this, pipe, every] {
             const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
             if (fd < 0)
                 return;
@@ -74,11 +72,7 @@ public:
         // The reader's end is open before the device opens the other.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ~PacedPipeReader()
-    {
-        Stop();
-        std::signal(SIGPIPE, previous_);
-    }
+    ~PacedPipeReader() { Stop(); }
     PacedPipeReader(const PacedPipeReader&) = delete;
     PacedPipeReader& operator=(const PacedPipeReader&) = delete;
 
@@ -92,7 +86,6 @@ public:
     }
 
 private:
-    void (*previous_)(int);
     std::atomic<bool> stop_{false};
     std::atomic<size_t> got_{0};
     std::thread thread_;
@@ -398,5 +391,50 @@ TEST_F(SoundDeviceTest, NoPlayHoldsTheGameLongerThanTheSoundAndTheHardBound)
         ASSERT_EQ(lines.size(), 1u) << joined(lines);
         EXPECT_EQ(lines[0].rfind("korvan-memo: the sound device did not finish the sound within ", 0), 0u) << lines[0];
     }
+}
+
+// Catches a game ended by its own sound: a file device whose reader leaves
+// in the middle of a sound (a recorder closed, a pipe's command ended)
+// makes its next write fail, and a write into a pipe nobody reads ends the
+// whole process with SIGPIPE unless the writing thread is kept from it.
+// The reader leaves early in a long sound, so that the device's writes,
+// not its last flush, meet the broken pipe. Each play still ends within
+// the sound's length and the hard bound, is told once, and the next sound,
+// with a reader again, plays.
+TEST_F(SoundDeviceTest, AReaderThatLeavesMidSoundEndsNeitherThePlayNorTheGame)
+{
+    using namespace std::chrono;
+    const fs::path pipe = dir_ / "leaving";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    platform::Sound sound = testSound();
+    sound.samples.resize(static_cast<size_t>(sound.sampleRate) * 3 / 2, 1000);  // 1.5 s
+    const auto bound = milliseconds(1500) + platform::AlsaSoundOutput::MaxHold + milliseconds(150);
+
+    platform::AlsaSoundOutput output;
+    {
+        PacedPipeReader reader(pipe, milliseconds(10));
+        std::thread leaving([&] {
+            std::this_thread::sleep_for(milliseconds(150));
+            reader.Stop();
+        });
+        steady_clock::duration took{};
+        const auto lines = StderrOf([&] {
+            const auto start = steady_clock::now();
+            output.Play(sound);
+            took = steady_clock::now() - start;
+        });
+        leaving.join();
+        EXPECT_LT(took, bound) << duration_cast<milliseconds>(took).count() << " ms";
+        ASSERT_EQ(lines.size(), 1u) << joined(lines);
+        EXPECT_EQ(lines[0].rfind("korvan-memo: the sound device stopped (", 0), 0u) << lines[0];
+    }
+    // A reader that stays gets the whole next sound.
+    PacedPipeReader reader(pipe, milliseconds(10));
+    const auto lines = StderrOf([&] { output.Play(sound); });
+    std::this_thread::sleep_for(milliseconds(100));
+    const size_t arrived = reader.Stop();
+    EXPECT_TRUE(lines.empty()) << joined(lines);
+    EXPECT_GE(arrived, sound.samples.size() * 2) << "frames lost";
 }
 
