@@ -13,7 +13,24 @@ if [ "${KORVAN_SHELL_ROOM:-}" != 1 ]; then
   exec unshare --mount --net --pid --fork --kill-child --mount-proc "$0" "$@"
 fi
 mount --make-rprivate /
+# The tree may itself lie under /tmp (a clone made there): the room's /tmp
+# gets the folders the run reads from and writes to bound in from the
+# machine's /tmp, still reachable through fd 3 once the new one covers it
+# (taken as it is: canonicalised, the path would name the new /tmp).
+exec 3</tmp
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+for path in "$here" "${2:-}" "${3:-}" "${4:-${KORVAN_SHELL_PICTURES:-}}"; do
+  case "$path" in
+    /tmp/?*)
+      name=${path#/tmp/}
+      name=${name%%/*}
+      [ -e "/tmp/$name" ] && continue
+      if [ -d "/proc/self/fd/3/$name" ]; then mkdir "/tmp/$name"; else : >"/tmp/$name"; fi
+      mount --no-canonicalize --bind "/proc/self/fd/3/$name" "/tmp/$name"
+      ;;
+  esac
+done
+exec 3<&-
 mkdir -m 1777 /tmp/.X11-unix /tmp/.ICE-unix
 ip link set lo up 2>/dev/null || true
 home=$(mktemp -d /tmp/korvan-shell-home.XXXXXX)
