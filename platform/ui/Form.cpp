@@ -45,7 +45,19 @@ public:
             for (QWidget* child : findChildren<QWidget*>())
                 child->update();
         });
+        moved_.setSingleShot(true);
+        moved_.setInterval(MoveSettleMs);
+        QObject::connect(&moved_, &QTimer::timeout, this, [this] { TakeUpMove(); });
     }
+
+    // A move not yet taken up is taken up now: where the window is.
+    void TakeUpMove()
+    {
+        moved_.stop();
+        if (isVisible())
+            form_->windowMoved(x(), y());
+    }
+    bool MovePending() const { return moved_.isActive(); }
 
 protected:
     // The program resizes its windows itself, the game window every 10 ms
@@ -71,12 +83,18 @@ protected:
     }
 
     // The player (or the window manager) moved the window: that is where it
-    // now is, and where it shows again after being hidden.
+    // now is, and where it shows again after being hidden. Taken up once the
+    // moves have rested: while the program resizes the window (every 10 ms
+    // as the tray grows) a window manager that keeps it below a panel
+    // answers each resize with moves, and Qt reports some of them at a place
+    // the window only passes through (under Mutter 20 px below where it
+    // stays). Taken for the player's, such a place became the window's own,
+    // and the next resize moved it there for good.
     void moveEvent(QMoveEvent* event) override
     {
         QWidget::moveEvent(event);
-        if (isVisible())
-            form_->windowMoved(x(), y());
+        if (isVisible() && !form_->movingWindow_)
+            moved_.start();
     }
 
     // A form has a fixed size: where a frame it does not draw itself offers
@@ -90,8 +108,13 @@ protected:
     }
 
 private:
+    // How long the moves must rest to be taken up: longer than the steps
+    // of a growing window, far shorter than a player's next action.
+    static constexpr int MoveSettleMs = 150;
+
     Form* form_;
     QTimer redraw_;
+    QTimer moved_;
 };
 
 namespace {
@@ -457,6 +480,9 @@ void Form::SetActivationWatch(std::function<void(const Form&)> watch) { activati
 
 void Form::Hide()
 {
+    // A move the player has just made is where the window shows again.
+    if (window_->MovePending())
+        window_->TakeUpMove();
     window_->hide();
     // A hidden window keeps no picture of itself: the image its contents are
     // drawn into (on X shared with the X server, the size of the whole
