@@ -121,12 +121,13 @@ protected:
         setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
     }
 
-    // A file device whose file is a pipe: while nobody reads the pipe, the
-    // device hangs in its opening, as a stalled sound server's device does.
-    // Returns the pipe, or nothing where it can't be made.
-    fs::path UseStalledDevice()
+    // A file device whose file is a pipe of that name: while nobody reads
+    // the pipe, the device hangs in its opening, as a stalled sound
+    // server's device does; read slowly, it takes frames slowly. Returns
+    // the pipe, or nothing where it can't be made.
+    fs::path UsePipeDevice(const std::string& name)
     {
-        const fs::path pipe = dir_ / "stalled";
+        const fs::path pipe = dir_ / name;
         if (mkfifo(pipe.c_str(), 0600) != 0)
             return {};
         UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
@@ -279,7 +280,7 @@ TEST_F(SoundDeviceTest, TheDeviceGetsEverySampleOfEveryPlay)
 TEST_F(SoundDeviceTest, AHangingDeviceIsGivenUpAfterTheAllowanceAndTold)
 {
     using namespace std::chrono;
-    const fs::path pipe = UseStalledDevice();
+    const fs::path pipe = UsePipeDevice("stalled");
     ASSERT_FALSE(pipe.empty());
     const platform::Sound sound = testSound();
     const auto length = milliseconds(50);
@@ -337,9 +338,8 @@ TEST_F(SoundDeviceTest, AHangingDeviceIsGivenUpAfterTheAllowanceAndTold)
 TEST_F(SoundDeviceTest, ASlowDeviceThatKeepsTakingFramesIsWaitedFor)
 {
     using namespace std::chrono;
-    const fs::path pipe = dir_ / "slow";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    const fs::path pipe = UsePipeDevice("slow");
+    ASSERT_FALSE(pipe.empty());
     platform::Sound sound = testSound();
     sound.samples.resize(static_cast<size_t>(sound.sampleRate * 6 / 10), 1000);  // 600 ms
     const size_t bytesPerPlay = sound.samples.size() * 2;
@@ -370,9 +370,8 @@ TEST_F(SoundDeviceTest, ASlowDeviceThatKeepsTakingFramesIsWaitedFor)
 TEST_F(SoundDeviceTest, NoPlayHoldsTheGameLongerThanTheSoundAndTheHardBound)
 {
     using namespace std::chrono;
-    const fs::path pipe = dir_ / "crawling";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    const fs::path pipe = UsePipeDevice("crawling");
+    ASSERT_FALSE(pipe.empty());
     platform::Sound sound = testSound();
     sound.samples.resize(static_cast<size_t>(sound.sampleRate) * 8, 1000);  // 8 s
 
@@ -404,9 +403,8 @@ TEST_F(SoundDeviceTest, NoPlayHoldsTheGameLongerThanTheSoundAndTheHardBound)
 TEST_F(SoundDeviceTest, AReaderThatLeavesMidSoundEndsNeitherThePlayNorTheGame)
 {
     using namespace std::chrono;
-    const fs::path pipe = dir_ / "leaving";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    UseDevice("pcm.!default { type file slave.pcm { type null } file \"" + pipe.string() + "\" format \"raw\" }\n");
+    const fs::path pipe = UsePipeDevice("leaving");
+    ASSERT_FALSE(pipe.empty());
     platform::Sound sound = testSound();
     sound.samples.resize(static_cast<size_t>(sound.sampleRate) * 3 / 2, 1000);  // 1.5 s
     const auto bound = milliseconds(1500) + platform::AlsaSoundOutput::MaxHold + milliseconds(150);
